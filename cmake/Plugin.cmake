@@ -1,0 +1,68 @@
+# Thrennox.vst3 and its shared code. The shared code target (`Thrennox`) holds
+# the framework modules compiled once; the VST3 bundle, the tools and the tests
+# all link it, so the framework is never compiled twice.
+juce_add_plugin(Thrennox
+    PRODUCT_NAME "Thrennox"
+    COMPANY_NAME "Ostrawen"
+    VERSION 1.3.0
+    PLUGIN_MANUFACTURER_CODE Ostw
+    PLUGIN_CODE Thrx
+    FORMATS VST3
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    VST3_CATEGORIES Fx Modulation
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+file(GLOB thrennox_plugin_sources CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/source/*.cpp"
+    "${PROJECT_SOURCE_DIR}/source/*.h"
+    "${PROJECT_SOURCE_DIR}/source/ui/*.cpp"
+    "${PROJECT_SOURCE_DIR}/source/ui/*.h")
+target_sources(Thrennox PRIVATE ${thrennox_plugin_sources})
+target_include_directories(Thrennox PUBLIC "${PROJECT_SOURCE_DIR}/source")
+
+target_compile_definitions(Thrennox PUBLIC
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=1              # Debian's libFLAC, linked below
+    JUCE_USE_OGGVORBIS=0
+    JUCE_USE_MP3AUDIOFORMAT=0
+    JUCE_PLUGINHOST_VST3=1       # lets the tools and tests host the built bundle
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+target_link_libraries(Thrennox
+    PRIVATE
+        ThrennoxResources
+        juce::juce_audio_processors
+        juce::juce_audio_formats
+        juce::juce_gui_extra
+    PUBLIC
+        thrennox_dsp
+        PkgConfig::FLAC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_lto_flags
+        juce::juce_recommended_warning_flags)
+
+# Lets another target compile against the shared code and link it, with the
+# same framework configuration, without compiling any framework module again.
+function(thrennox_use_shared_code target)
+    target_link_libraries(${target} PRIVATE Thrennox)
+    target_include_directories(${target} PRIVATE
+        $<TARGET_PROPERTY:Thrennox,INCLUDE_DIRECTORIES>
+        $<TARGET_PROPERTY:ThrennoxResources,INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE
+        $<TARGET_PROPERTY:Thrennox,COMPILE_DEFINITIONS>)
+endfunction()
+
+# `cmake --install build` puts the bundle into ~/.vst3, where hosts look for it.
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
+    set(CMAKE_INSTALL_PREFIX "$ENV{HOME}/.vst3" CACHE PATH "VST3 install folder" FORCE)
+endif()
+get_target_property(thrennox_vst3_dir Thrennox_VST3 LIBRARY_OUTPUT_DIRECTORY)
+install(DIRECTORY "${thrennox_vst3_dir}/Thrennox.vst3" DESTINATION "." USE_SOURCE_PERMISSIONS)

@@ -1,0 +1,34 @@
+# Three test programs, grouped so that a failure points at a subsystem:
+#   thrennox_dsp_tests     the signal path alone (no framework at all)
+#   thrennox_plugin_tests  processor, state, presets and editor, on the shared code
+#   thrennox_host_tests    the built Thrennox.vst3 loaded the way a host loads it
+include(GoogleTest)
+
+file(GLOB dsp_test_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/dsp/*.cpp")
+add_executable(thrennox_dsp_tests ${dsp_test_sources})
+target_link_libraries(thrennox_dsp_tests PRIVATE thrennox_dsp GTest::gtest GTest::gtest_main)
+target_include_directories(thrennox_dsp_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+gtest_discover_tests(thrennox_dsp_tests DISCOVERY_TIMEOUT 60)
+
+file(GLOB plugin_test_sources CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/tests/processor/*.cpp"
+    "${PROJECT_SOURCE_DIR}/tests/state/*.cpp"
+    "${PROJECT_SOURCE_DIR}/tests/presets/*.cpp"
+    "${PROJECT_SOURCE_DIR}/tests/ui/*.cpp")
+add_executable(thrennox_plugin_tests ${plugin_test_sources}
+    "${PROJECT_SOURCE_DIR}/tests/helpers/JuceTestMain.cpp")
+thrennox_use_shared_code(thrennox_plugin_tests)
+target_link_libraries(thrennox_plugin_tests PRIVATE GTest::gtest dl)
+target_include_directories(thrennox_plugin_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+gtest_discover_tests(thrennox_plugin_tests DISCOVERY_TIMEOUT 60)
+
+file(GLOB host_test_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/host/*.cpp")
+add_executable(thrennox_host_tests ${host_test_sources}
+    "${PROJECT_SOURCE_DIR}/tests/helpers/JuceTestMain.cpp")
+thrennox_use_shared_code(thrennox_host_tests)
+target_link_libraries(thrennox_host_tests PRIVATE GTest::gtest)
+target_include_directories(thrennox_host_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+add_dependencies(thrennox_host_tests Thrennox_VST3)
+target_compile_definitions(thrennox_host_tests PRIVATE
+    THRENNOX_TEST_BUNDLE="${thrennox_vst3_dir}/Thrennox.vst3")
+gtest_discover_tests(thrennox_host_tests DISCOVERY_TIMEOUT 60)

@@ -1,0 +1,306 @@
+#include "dsp/Engine.h"
+
+#include "dsp/PulseShape.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pulse
+{
+
+namespace
+{
+    constexpr double pi = 3.14159265358979323846;
+
+    inline double slew (double x, double target, double step) noexcept
+    {
+        return x + std::clamp (target - x, -step, step);
+    }
+}
+
+// Per-block values fixed before the first sample.
+struct Engine::Block
+{
+    bool synced = false;
+    bool freeRunning = false;
+    bool clockRuns = false;
+    bool resync = false;
+    double start = 0.0;        // position of the first sample, beats
+    double step = 0.0;         // beats per sample
+    double msPerBeat = 0.0;
+    int numerator = 4;
+    int denominator = 4;
+};
+
+// Where the clock stands at one sample.
+struct Engine::Clock
+{
+    double phase = 0.0;        // cycle phase 0 <= phase < 1
+    double cycleMs = 0.0;
+    double lfo = 0.0;          // unwrapped cycle count, drives the Pan movement
+};
+
+void Engine::prepare (double newSampleRate)
+{
+    *this = Engine();
+    sampleRate = newSampleRate;
+    smoothingCoeff = 1.0 - std::exp (-1.0 / (0.005 * sampleRate));
+    fastStep = 1.0 / (0.001 * sampleRate);
+    slowStep = 1.0 / (0.01 * sampleRate);
+}
+
+Engine::Block Engine::startBlock (const Parameters& parameters, const Timing& timing) const noexcept
+{
+    Block b;
+    const bool tempoValid = std::isfinite (timing.bpm) && timing.bpm > 0.0;
+    const double tempo = tempoValid ? timing.bpm : 120.0;
+
+    b.synced = timing.isPlaying && timing.positionValid && std::isfinite (timing.ppqPosition) && tempoValid;
+    b.freeRunning = ! parameters.rateModeHz && parameters.runWhileStopped && ! timing.isPlaying;
+    b.clockRuns = parameters.rateModeHz || b.synced || b.freeRunning;
+    b.numerator = std::clamp (timing.timeSigNumerator, 1, 64);
+    b.denominator = std::clamp (timing.timeSigDenominator, 1, 64);
+
+    if (b.freeRunning)
+    {
+        // A free run continues from where playback stopped, else from the
+        // host's reported position, else from 0.
+        double from = freeRunPosition;
+
+        if (! lastFreeRunning)
+            from = lastSynced ? lastPosition
+                              : (timing.positionValid && std::isfinite (timing.ppqPosition) ? timing.ppqPosition : 0.0);
+
+        b.start = from;
+        b.step = tempo / (60.0 * sampleRate);
+    }
+    else if (b.synced)
+    {
+        b.start = timing.ppqPosition;
+        b.step = tempo / (60.0 * sampleRate);
+    }
+
+    // A host relocation or loop shows as a position that is not where the
+    // previous block ended.
+    const bool jumped = b.clockRuns && wasRunning
+                        && std::abs (b.start - lastPosition) > std::max (1.0e-6, 2.0 * b.step);
+    b.resync = (parameters.runWhileStopped
+                && ((b.synced && ! lastSynced) || b.freeRunning != lastFreeRunning))
+               || jumped;
+
+    const double samplesPerBeat = b.clockRuns ? 60.0 * sampleRate / tempo : 0.5 * sampleRate;
+    b.msPerBeat = std::max (1.0, samplesPerBeat) * 1000.0 / sampleRate;
+    return b;
+}
+
+void Engine::smoothControls (const Parameters& parameters) noexcept
+{
+    const auto smooth = [this] (double& x, double target) { x += (target - x) * smoothingCoeff; };
+
+    smooth (attackSmoothed, std::clamp (parameters.attackMs, 0.5, 250.0));
+    smooth (releaseSmoothed, std::clamp (parameters.releaseMs, 0.5, 500.0));
+    smooth (lengthSmoothed, std::clamp (parameters.lengthPct, 5.0, 100.0));
+    smooth (depthSmoothed, std::clamp (parameters.depthPct, 0.0, 100.0));
+    smooth (outputDbSmoothed, std::clamp (parameters.outputDb, -24.0, 6.0));
+}
+
+Engine::Clock Engine::advanceClock (const Parameters& parameters, const Block& block, double p, bool firstOfBlock) noexcept
+{
+    const double bar = shape::beatsPerBar (block.numerator, block.denominator);
+    const double target = shape::cycleBeats (parameters.rate, parameters.extraRate, parameters.timing,
+                                             block.numerator, block.denominator);
+    const double beatFraction = shape::frac (p);
+    double relative = 0.0;
+    double cycles = 0.0;
+
+    if (parameters.soundRevision)
+    {
+        if (! block.clockRuns || ! wasRunning || (firstOfBlock && block.resync))
+        {
+            // Restart: cycles up to one bar stay on the grid from position 0,
+            // longer ones start where playback (or the jump) starts.
+            cycleBeats = target;
+            cycleOrigin = target > bar ? p : 0.0;
+            snapPending = false;
+        }
+        else if (target == cycleBeats)
+        {
+            snapPending = false;
+        }
+        else if (! parameters.snapRate)
+        {
+            cycleBeats = target;
+            cycleOrigin = p;
+            snapPending = false;
+        }
+        else
+        {
+            if (! (snapPending && pendingCycleBeats == target))
+            {
+                pendingCycleBeats = target;
+                pendingSnapPosition = std::ceil ((p - 1.0e-9) / target) * target;
+                snapPending = true;
+            }
+
+            if (p + 1.0e-9 >= pendingSnapPosition)
+            {
+                cycleBeats = target;
+                cycleOrigin = pendingSnapPosition;
+                snapPending = false;
+            }
+        }
+
+        legacyStraight = false;
+        lastBeatFraction = beatFraction;
+        wasRunning = block.clockRuns;
+        relative = p - cycleOrigin;
+        cycles = relative / cycleBeats;
+    }
+    else
+    {
+        // Earlier revision: a rate change waits for the next beat boundary.
+        if (! block.clockRuns || ! wasRunning || lastBeatFraction > beatFraction)
+        {
+            legacySubdivisions = 1 << std::clamp (parameters.rate, 0, 2);
+            cycleBeats = target;
+            legacyStraight = parameters.extraRate == 0 && parameters.timing == 0;
+        }
+
+        lastBeatFraction = beatFraction;
+        wasRunning = block.clockRuns;
+        relative = p;
+        cycles = legacyStraight ? beatFraction * legacySubdivisions : p / cycleBeats;
+    }
+
+    Clock clock;
+
+    if (parameters.rateModeHz)
+    {
+        const double rateTarget = std::clamp (parameters.rateHz, 0.01, 40.0);
+        double a = 0.0;
+
+        if (! hzRunning)
+        {
+            hzRate = rateTarget;
+            a = cycles;   // the free-running phase starts from the tempo clock
+        }
+        else
+        {
+            hzRate += (rateTarget - hzRate) * smoothingCoeff;
+            a = hzPhase;
+        }
+
+        const double x = a + hzRate / sampleRate;
+        hzPhase = x < 2.0 ? x : x - 2.0 * std::floor (x / 2.0);
+        hzRunning = true;
+        clock.phase = shape::frac (a);
+        clock.cycleMs = 1000.0 / hzRate;
+        clock.lfo = a;
+    }
+    else
+    {
+        hzRunning = false;
+        clock.phase = shape::frac (cycles);
+        clock.cycleMs = cycleBeats * block.msPerBeat;
+        clock.lfo = relative / cycleBeats;
+    }
+
+    return clock;
+}
+
+double Engine::outputGain() noexcept
+{
+    if (outputDbSmoothed != outputTrimDb)
+    {
+        outputTrimDb = outputDbSmoothed;
+        outputTrim = std::pow (10.0, outputDbSmoothed / 20.0);
+    }
+
+    return outputTrim;
+}
+
+void Engine::slewGains (const Parameters& parameters, const Block& block, const Clock& clock,
+                        int numChannels, bool bypassed) noexcept
+{
+    double targetLeft = 1.0;
+    double targetRight = 1.0;
+
+    if (block.clockRuns && ! bypassed)
+    {
+        const double barMs = shape::beatsPerBar (block.numerator, block.denominator) * block.msPerBeat;
+        const bool cap = parameters.soundRevision && ! parameters.rateModeHz;
+        const auto f = shape::fit (shape::windowMs (lengthSmoothed, clock.cycleMs, barMs, cap),
+                                   attackSmoothed, releaseSmoothed);
+
+        const double eL = shape::envelope (clock.phase, clock.cycleMs, f);
+        const double eR = stereoPhase == 0.0 ? eL
+                                             : shape::envelope (shape::frac (clock.phase + stereoPhase), clock.cycleMs, f);
+        const double gL = shape::pulseGain (depthSmoothed, eL);
+        const double gR = shape::pulseGain (depthSmoothed, eR);
+        const double out = outputGain();
+        const double m = panMix;
+
+        if (m == 0.0)
+        {
+            targetLeft = gL * out;
+            targetRight = gR * out;
+        }
+        else
+        {
+            const double spread = 2.0 * stereoPhase;
+            double x = 0.0;
+
+            if (parameters.independentPan)
+                x = spread * std::cos (pi * clock.lfo);
+            else if (parameters.soundRevision)
+                x = spread * std::cos (pi * clock.lfo) * depthSmoothed / 100.0;
+            else
+                x = (eR - eL) * depthSmoothed / 100.0;
+
+            const double panGain = parameters.independentPan || parameters.soundRevision ? gL : 1.0;
+
+            targetRight = ((1.0 - m) * gR + m * panGain * std::sqrt (std::max (0.0, 1.0 + x))) * out;
+            targetLeft = numChannels >= 2
+                             ? ((1.0 - m) * gL + m * panGain * std::sqrt (std::max (0.0, 1.0 - x))) * out
+                             : gL * out;
+        }
+    }
+
+    gainLeft = slew (gainLeft, targetLeft, fastStep);
+    gainRight = slew (gainRight, targetRight, fastStep);
+}
+
+void Engine::process (float* const* channels, int numChannels, int numSamples,
+                      const Parameters& parameters, Timing timing, bool bypassed) noexcept
+{
+    const Block block = startBlock (parameters, timing);
+    const double phaseTarget = std::clamp (parameters.stereoPhaseDeg, 0.0, 180.0) / 360.0;
+    const double panTarget = parameters.stereoMode == 1 ? 1.0 : 0.0;
+    double p = block.start;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        stereoPhase = slew (stereoPhase, phaseTarget, fastStep);
+        panMix = slew (panMix, panTarget, slowStep);
+
+        smoothControls (parameters);
+        const Clock clock = advanceClock (parameters, block, p, i == 0);
+        slewGains (parameters, block, clock, numChannels, bypassed);
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const double x = channels[c][i];
+            channels[c][i] = static_cast<float> (x * (c == 0 ? gainLeft : gainRight));
+        }
+
+        p += block.step;
+    }
+
+    lastPosition = p;
+    if (block.freeRunning)
+        freeRunPosition = p;
+    lastSynced = block.synced;
+    lastFreeRunning = block.freeRunning;
+}
+
+} // namespace pulse

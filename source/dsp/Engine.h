@@ -1,0 +1,72 @@
+#pragma once
+
+#include "dsp/Parameters.h"
+#include "dsp/Timing.h"
+
+namespace pulse
+{
+
+// The whole signal path: clock, pulse envelope, stereo stage and output gain,
+// processed in place one sample frame at a time in double precision.
+// Allocates nothing after construction; audio thread only.
+class Engine
+{
+public:
+    Engine() = default;
+
+    // Returns the engine to its constructed state and sets it up for the rate.
+    void prepare (double sampleRate);
+
+    // Processes numSamples frames of one or two channels in place. A block of
+    // zero samples still runs the block bookkeeping (position, sync flags).
+    void process (float* const* channels, int numChannels, int numSamples,
+                  const Parameters& parameters, Timing timing, bool bypassed) noexcept;
+
+private:
+    struct Block;
+    struct Clock;
+
+    Block startBlock (const Parameters& parameters, const Timing& timing) const noexcept;
+    Clock advanceClock (const Parameters& parameters, const Block& block, double p, bool firstOfBlock) noexcept;
+    void smoothControls (const Parameters& parameters) noexcept;
+    void slewGains (const Parameters& parameters, const Block& block, const Clock& clock,
+                    int numChannels, bool bypassed) noexcept;
+    double outputGain() noexcept;
+
+    double cycleOrigin = 0.0;
+    double lastPosition = 0.0;
+    double pendingCycleBeats = 0.0;
+    double pendingSnapPosition = 0.0;
+    bool snapPending = false;
+    double freeRunPosition = 0.0;
+    bool lastSynced = false;
+    bool lastFreeRunning = false;
+    double hzPhase = 0.0;
+    double hzRate = 2.0;
+    bool hzRunning = false;
+    double sampleRate = 48000.0;
+    double smoothingCoeff = 0.0;
+    double fastStep = 0.0;
+    double slowStep = 0.0;
+    double lastBeatFraction = 0.0;
+    bool wasRunning = false;
+    bool legacyStraight = true;
+    int legacySubdivisions = 2;
+    double attackSmoothed = 5.0;
+    double releaseSmoothed = 40.0;
+    double lengthSmoothed = 65.0;
+    double depthSmoothed = 100.0;
+    double outputDbSmoothed = 0.0;
+    double gainLeft = 1.0;
+    double stereoPhase = 0.0;
+    double panMix = 0.0;
+    double gainRight = 1.0;
+    double cycleBeats = 0.5;
+
+    // 10^(dB/20) of the last smoothed trim, so the power is taken only while
+    // the trim moves.
+    double outputTrimDb = 0.0;
+    double outputTrim = 1.0;
+};
+
+} // namespace pulse
