@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cmath>
 #include <optional>
 
 namespace hosting
@@ -15,6 +16,8 @@ public:
     std::optional<double> bpm { 120.0 };
     std::optional<double> ppqPosition { 0.0 };
     std::optional<juce::AudioPlayHead::TimeSignature> timeSignature { juce::AudioPlayHead::TimeSignature { 4, 4 } };
+    std::optional<juce::AudioPlayHead::LoopPoints> loopPoints;   // reported, with the looping flag, while set
+    juce::int64 timeInSamples = 0;   // the framework's VST3 hosting always passes a project time
     bool playing = true;
     bool reportsPosition = true;   // false: getPosition() gives nothing at all
 
@@ -25,6 +28,8 @@ public:
 
         PositionInfo info;
         info.setIsPlaying (playing);
+        info.setTimeInSamples (timeInSamples);
+        info.setIsLooping (loopPoints.has_value());
 
         if (bpm)
             info.setBpm (*bpm);
@@ -32,6 +37,8 @@ public:
             info.setPpqPosition (*ppqPosition);
         if (timeSignature)
             info.setTimeSignature (*timeSignature);
+        if (loopPoints)
+            info.setLoopPoints (*loopPoints);
 
         return info;
     }
@@ -39,7 +46,12 @@ public:
     // Moves the position on by a block played at the current tempo.
     void advance (int numSamples, double sampleRate)
     {
-        if (playing && ppqPosition && bpm && std::isfinite (*bpm) && *bpm > 0.0)
+        if (! playing)
+            return;
+
+        timeInSamples += numSamples;
+
+        if (ppqPosition && bpm && std::isfinite (*bpm) && *bpm > 0.0)
             *ppqPosition += numSamples * *bpm / (60.0 * sampleRate);
     }
 };
