@@ -52,11 +52,19 @@ void DemoSignal::read (juce::AudioBuffer<float>& destination, int numSamples)
 
             for (int v = 0; v < voices; ++v)
             {
-                // Band-limited sawtooth: the first harmonics at 1/k.
+                // Band-limited sawtooth: the first harmonics at 1/k, each
+                // sin(kx) from the two below it.
                 const double x = twoPi * phases[(size_t) v];
+                const double twoCos = 2.0 * std::cos (x);
+                double below = 0.0, current = std::sin (x);
 
                 for (int k = 1; k <= harmonics; ++k)
-                    sample += std::sin (k * x) / k;
+                {
+                    sample += current / k;
+                    const double next = twoCos * current - below;
+                    below = current;
+                    current = next;
+                }
 
                 phases[(size_t) v] += increment[(size_t) c][(size_t) v];
                 phases[(size_t) v] -= std::floor (phases[(size_t) v]);

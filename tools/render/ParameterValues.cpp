@@ -54,7 +54,11 @@ MaybeFailure parsePlainValue (const juce::RangedAudioParameter& parameter, const
             number = index;
         }
 
-        if (number != std::floor (number) || number < 0.0 || number > choice->choices.size() - 1)
+        if (number != std::floor (number))
+            return fail (Exit::settings, describe (parameter, text) + " is not a choice of " + parameter.getName (64)
+                                             + " (" + rangeText (parameter) + ")");
+
+        if (number < 0.0 || number > choice->choices.size() - 1)
             return outOfRange();
 
         plain = static_cast<float> (number);
@@ -101,7 +105,7 @@ juce::String rangeText (const juce::RangedAudioParameter& parameter)
         return "0 to " + juce::String (choice->choices.size() - 1) + ": " + choice->choices.joinIntoString (", ");
 
     if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
-        return "0 or 1 (off, on)";
+        return "0 or 1: off, on";
 
     const auto& range = parameter.getNormalisableRange();
     return shortNumber (range.start) + " to " + shortNumber (range.end) + unitSuffix (parameter);

@@ -13,7 +13,7 @@ namespace render
 MaybeFailure parsePlainValue (const juce::RangedAudioParameter& parameter, const juce::String& text, float& plain);
 
 // The parameter's range as the user types it: "0.5 to 250 ms",
-// "0 to 2: Straight, Dotted, Triplet", "0 or 1 (off, on)".
+// "0 to 2: Straight, Dotted, Triplet", "0 or 1: off, on".
 juce::String rangeText (const juce::RangedAudioParameter& parameter);
 
 // A value in the parameter's own units, with the choice's text or the unit:
