@@ -270,6 +270,7 @@ def render_knob(size, cx, cy, half, design, seed):
     # Brushed metal face.
     face_cov = disc(u, m, px)
     noise = brushed_noise(rng, rr, theta, m * half)
+    noise *= smoothstep(0.0, 0.06, u)  # the polar streaks would converge into a star at the centre
     lobes = (1.0 * lobe(theta, LIGHT_ANGLE, 0.30) + 0.75 * lobe(theta, LIGHT_ANGLE + math.pi, 0.30)
              + 0.22 * lobe(theta, LIGHT_ANGLE + 0.5 * math.pi, 0.45)
              + 0.16 * lobe(theta, LIGHT_ANGLE - 0.5 * math.pi, 0.45))
@@ -287,8 +288,8 @@ def render_knob(size, cx, cy, half, design, seed):
     bevel_rgb = METAL_DARK * 0.5 + (METAL_LIGHT - METAL_DARK * 0.5) * np.clip(bevel_light, 0, 1)[..., None]
     face_rgb = face_rgb * (1 - bevel[..., None]) + bevel_rgb * bevel[..., None]
     # Machining centre: a tiny dimple.
-    dimple = disc(u, 0.018, px)
-    face_rgb = face_rgb * (1 - 0.35 * dimple[..., None])
+    dimple = np.exp(-0.5 * (u / max(0.012, 0.8 * px)) ** 2)
+    face_rgb = face_rgb * (1 - 0.3 * dimple[..., None])
     rgb, alpha = paint(rgb, alpha, face_rgb, face_cov)
     if design.panel_radius is not None:
         # Panel and shadows end in a soft circle, so no square edge shows on the chassis.
