@@ -64,9 +64,8 @@ endfunction()
 if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
     set(CMAKE_INSTALL_PREFIX "$ENV{HOME}/.vst3" CACHE PATH "VST3 install folder" FORCE)
 endif()
-# `thrennox_vst3_dir` is the folder that holds Thrennox.vst3. On Linux the
-# target's LIBRARY_OUTPUT_DIRECTORY is the binary folder inside the bundle
-# (Thrennox.vst3/Contents/<arch>-linux), so the bundle part is cut off.
-get_target_property(thrennox_vst3_binary_dir Thrennox_VST3 LIBRARY_OUTPUT_DIRECTORY)
-string(REGEX REPLACE "/[^/]*\\.vst3/Contents/[^/]*$" "" thrennox_vst3_dir "${thrennox_vst3_binary_dir}")
-install(DIRECTORY "${thrennox_vst3_dir}/Thrennox.vst3" DESTINATION "." USE_SOURCE_PERMISSIONS)
+# Where the framework puts the bundle in a single-configuration build tree;
+# thrennox_vst3_dir is the folder that holds it.
+set(thrennox_vst3_dir "${CMAKE_CURRENT_BINARY_DIR}/Thrennox_artefacts/${CMAKE_BUILD_TYPE}/VST3")
+set(thrennox_vst3_bundle "${thrennox_vst3_dir}/Thrennox.vst3")
+install(DIRECTORY "${thrennox_vst3_bundle}" DESTINATION "." USE_SOURCE_PERMISSIONS)

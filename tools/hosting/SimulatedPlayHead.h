@@ -2,7 +2,6 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <cmath>
 #include <optional>
 
 namespace hosting
@@ -17,9 +16,9 @@ public:
     std::optional<double> ppqPosition { 0.0 };
     std::optional<juce::AudioPlayHead::TimeSignature> timeSignature { juce::AudioPlayHead::TimeSignature { 4, 4 } };
     std::optional<juce::AudioPlayHead::LoopPoints> loopPoints;   // reported, with the looping flag, while set
-    juce::int64 timeInSamples = 0;   // the framework's VST3 hosting always passes a project time
     bool playing = true;
     bool reportsPosition = true;   // false: getPosition() gives nothing at all
+    juce::int64 timeInSamples = 0;
 
     juce::Optional<PositionInfo> getPosition() const override
     {
@@ -50,7 +49,6 @@ public:
             return;
 
         timeInSamples += numSamples;
-
         if (ppqPosition && bpm && std::isfinite (*bpm) && *bpm > 0.0)
             *ppqPosition += numSamples * *bpm / (60.0 * sampleRate);
     }
