@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <pty.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -332,6 +337,68 @@ TEST (RenderToolListing, HelpNamesEveryOption)
                                 "--start-beat", "--stopped", "--no-playhead", "--loop", "--sample-rate", "--block-size",
                                 "--seconds", "--list-parameters", "--list-presets" })
         EXPECT_NE (run.output.indexOf (option), -1) << option;
+}
+
+//==============================================================================
+// Runs the tool on a pseudo-terminal, as from an interactive shell, and
+// returns everything it wrote there.
+std::string runOnTerminal (const std::vector<std::string>& arguments, int& exitCode)
+{
+    std::vector<std::string> words { THRENNOX_RENDER_TOOL };
+    words.insert (words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back (word.data());
+    argv.push_back (nullptr);
+
+    int terminal = -1;
+    const pid_t pid = forkpty (&terminal, nullptr, nullptr, nullptr);
+
+    if (pid == 0)
+    {
+        execv (argv[0], argv.data());
+        _exit (127);
+    }
+
+    std::string written;
+
+    if (pid > 0)
+    {
+        char chunk[4096];
+
+        // Reading ends with an error once the tool has closed the terminal.
+        for (ssize_t n; (n = read (terminal, chunk, sizeof (chunk))) > 0;)
+            written.append (chunk, static_cast<size_t> (n));
+
+        int status = 0;
+        waitpid (pid, &status, 0);
+        exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+        close (terminal);
+    }
+
+    return written;
+}
+
+TEST (RenderToolTerminal, ProgressBarRunsOnATerminalAndNowhereElse)
+{
+    TempFolder folder;
+    int exitCode = -1;
+    const auto written = runOnTerminal ({ "-o", folder.path ("demo.wav").toStdString(), "--seconds", "30" }, exitCode);
+
+    EXPECT_EQ (exitCode, 0) << written;
+    EXPECT_NE (written.find ("\rRendering [" + std::string (40, '#') + "] 100%"), std::string::npos) << written;
+    EXPECT_NE (written.find ("Wrote " + folder.path ("demo.wav").toStdString()), std::string::npos) << written;
+
+    // The bar is wiped before the summary, so the summary stands alone on its line.
+    const auto summary = written.find ("Wrote ");
+    ASSERT_NE (summary, std::string::npos);
+    EXPECT_EQ (written[summary - 1], '\r') << written;
+
+    // Through a pipe: the summary only.
+    const auto piped = runTool ({ "-o", folder.path ("piped.wav"), "--seconds", "30" });
+    EXPECT_EQ (piped.exitCode, 0);
+    EXPECT_EQ (piped.output.indexOf ("Rendering"), -1) << piped.output;
+    EXPECT_TRUE (piped.output.startsWith ("Wrote ")) << piped.output;
 }
 
 } // namespace
