@@ -126,7 +126,10 @@ MaybeFailure applyToHosted (const Options& options, Processor& reference, juce::
             const auto id = static_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
             auto* counterpart = hosting::findParameter (hosted, id);
 
-            if (counterpart == nullptr || std::abs (counterpart->getValue() - parameter->getValue()) > 1.0e-6f)
+            if (counterpart == nullptr)
+                return fail (Exit::settings, "the plug-in bundle has no parameter \"" + id + "\"");
+
+            if (std::abs (counterpart->getValue() - parameter->getValue()) > 1.0e-6f)
                 return fail (Exit::settings, "the plug-in bundle did not take the " + juce::String (options.state ? "state" : "preset")
                                                  + " (its " + id + " stayed as it was)");
         }
