@@ -145,6 +145,7 @@ TEST_F (RenderToolErrors, EachFailureGivesItsMessageAndCodeAndWritesNothing)
         { "block size 0", out ({ "--block-size", "0" }), "--block-size needs a whole number", usage },
         { "set without a value", out ({ "--set", "depth_pct" }), "--set needs ID=VALUE", usage },
         { "option without its value", out ({ "--bpm" }), "--bpm needs a value", usage },
+        { "two input files", out ({ "--input", inputs.path ("input.wav") }), "more than one input file given", usage },
     };
 
     for (const auto& c : cases)

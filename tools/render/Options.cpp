@@ -179,7 +179,9 @@ MaybeFailure parseArguments (const juce::StringArray& arguments, Options& option
         }
         else if (option == "--input" || option == "-i")
         {
-            if (! (failure = once (options.input.has_value())))
+            if (options.input.has_value())
+                failure = usage ("more than one input file given");
+            else
                 options.input = fileArgument (value);
         }
         else if (option == "--bit-depth")
