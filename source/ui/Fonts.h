@@ -8,21 +8,11 @@
 namespace ui::fonts
 {
     // A typeface made from font-file bytes, or null when the bytes do not hold
-    // a usable font. The framework hands back an unnamed, glyph-less typeface
-    // for bad data instead of failing, so a typeface without a name counts as
-    // a failure.
-    inline juce::Typeface::Ptr fromData (const void* data, size_t size)
-    {
-        if (data == nullptr || size == 0)
-            return nullptr;
-
-        auto typeface = juce::Typeface::createSystemTypefaceFor (data, size);
-
-        if (typeface == nullptr || typeface->getName().isEmpty())
-            return nullptr;
-
-        return typeface;
-    }
+    // a usable font. The framework does not report bad data: on Linux it
+    // crashes on bytes FreeType cannot open, elsewhere it hands back an
+    // unnamed, glyph-less typeface. So the bytes are checked first, and a
+    // typeface without a name also counts as a failure.
+    juce::Typeface::Ptr fromData (const void* data, size_t size);
 
     // That typeface at the given height.
     inline juce::Font withTypeface (const juce::Typeface::Ptr& typeface, float height)
