@@ -56,17 +56,21 @@ namespace
             g.drawFittedText (text, area.toNearestInt(), juce::Justification::centredTop, 2);
         }
 
-        // Paints with the origin moved to (x, y).
-        void at (float x, float y, const std::function<void (juce::Graphics&)>& paint)
+        // Paints with the origin moved to (x, y), clipped to the w x h area
+        // there plus a margin for shadows (some operations fill their whole
+        // clip region).
+        void at (float x, float y, float w, float h, const std::function<void (juce::Graphics&)>& paint)
         {
             juce::Graphics::ScopedSaveState saved (g);
             g.addTransform (juce::AffineTransform::translation (x, y));
+            g.reduceClipRegion (juce::Rectangle<float> (-4.0f, -4.0f, w + 8.0f, h + 8.0f).getSmallestIntegerContainer());
             paint (g);
         }
 
         void component (juce::Component& c, float x, float y)
         {
-            at (x, y, [&c] (juce::Graphics& context) { c.paintEntireComponent (context, false); });
+            at (x, y, (float) c.getWidth(), (float) c.getHeight(),
+                [&c] (juce::Graphics& context) { c.paintEntireComponent (context, false); });
         }
 
         ui::Style& style;
@@ -130,12 +134,15 @@ namespace
         };
 
         const float columnWidth = 210.0f;
-        const float rowHeight = 262.0f;
+        const float rowHeight = 278.0f;
 
         for (size_t row = 0; row < std::size (states); ++row)
         {
             const float y = top + (float) row * rowHeight;
-            sheet.caption (states[row].title, { 24.0f, y, 180.0f, 30.0f });
+            sheet.g.setColour (headingColour.withAlpha (0.8f));
+            sheet.g.setFont (sheet.style.font (9.5f));
+            sheet.g.drawText (states[row].title, juce::Rectangle<float> (24.0f, y, 600.0f, 16.0f),
+                              juce::Justification::centredLeft, false);
 
             for (size_t column = 0; column < std::size (knobs); ++column)
             {
@@ -151,9 +158,9 @@ namespace
                 states[row].apply (slider, k);
 
                 const float x = 60.0f + (float) column * columnWidth;
-                sheet.component (slider, x + (columnWidth - (float) k.width) / 2.0f, y + 22.0f);
+                sheet.component (slider, x + (columnWidth - (float) k.width) / 2.0f, y + 38.0f);
                 sheet.caption (juce::String (k.name) + "  " + juce::String (slider.getValue(), 2),
-                               { x, y + 6.0f, columnWidth, 16.0f });
+                               { x, y + 20.0f, columnWidth, 16.0f });
                 slider.setLookAndFeel (nullptr);
             }
         }
@@ -219,7 +226,7 @@ namespace
                     button.getProperties().set (name, value);
 
                 const float x = 220.0f + (float) column * columnWidth + (columnWidth - (float) spec.width) / 2.0f;
-                sheet.at (x, y + (rowHeight - (float) spec.height) / 2.0f, [&] (juce::Graphics& g)
+                sheet.at (x, y + (rowHeight - (float) spec.height) / 2.0f, (float) spec.width, (float) spec.height, [&] (juce::Graphics& g)
                 {
                     sheet.style.drawButtonBackground (g, button, {}, states[column].highlighted, states[column].down);
                     sheet.style.drawButtonText (g, button, states[column].highlighted, states[column].down);
@@ -245,7 +252,7 @@ namespace
         for (size_t i = 0; i < std::size (wells); ++i)
         {
             const float x = 60.0f + (float) i * 140.0f;
-            sheet.at (x, top, [&] (juce::Graphics& g)
+            sheet.at (x, top, 110.0f, 40.0f, [&] (juce::Graphics& g)
             {
                 ui::materials::inset (g, { 0.0f, 0.0f, 110.0f, 40.0f }, juce::Colour (wells[i].face), wells[i].radius);
             });
@@ -273,7 +280,7 @@ namespace
                 box.setSelectedId (1, juce::dontSendNotification);
 
             if (combos[i].presetWell)
-                sheet.at (x, top, [] (juce::Graphics& g)
+                sheet.at (x, top, 313.0f, 43.0f, [] (juce::Graphics& g)
                 {
                     ui::materials::inset (g, { 0.0f, 0.0f, 313.0f, 43.0f }, juce::Colour (0xff151a1d), 6.0f);
                 });
@@ -289,7 +296,7 @@ namespace
             juce::ComboBox box;
             box.getProperties().set ("presetWell", false);
             box.setSize (245, 43);
-            sheet.at (x, top, [&] (juce::Graphics& g) { sheet.style.drawComboBox (g, 245, 43, true, 0, 0, 245, 43, box); });
+            sheet.at (x, top, 245.0f, 43.0f, [&] (juce::Graphics& g) { sheet.style.drawComboBox (g, 245, 43, true, 0, 0, 245, 43, box); });
             sheet.caption ("held down", { x, top + 48.0f, 245.0f, 16.0f });
         }
 
@@ -317,8 +324,10 @@ namespace
 
         const int border = 4;
         const int headerHeight = 24;
-        sheet.at (60.0f, top, [&] (juce::Graphics& g)
+        const auto menuArea = juce::Rectangle<int> (menuWidth + 2 * border, menuHeight + headerHeight + 2 * border).toFloat();
+        sheet.at (60.0f, top, menuArea.getWidth(), menuArea.getHeight(), [&] (juce::Graphics& g)
         {
+            g.reduceClipRegion (menuArea.toNearestInt());
             sheet.style.drawPopupMenuBackground (g, menuWidth + 2 * border, menuHeight + headerHeight + 2 * border);
             int y = border;
             sheet.style.drawPopupMenuSectionHeader (g, { border, y, menuWidth, headerHeight }, "Timing");
@@ -354,7 +363,7 @@ namespace
         }
 
         // A call-out box background.
-        sheet.at (1000.0f, top, [&] (juce::Graphics& g)
+        sheet.at (1000.0f, top, 240.0f, 150.0f, [&] (juce::Graphics& g)
         {
             juce::Path outline;
             outline.addBubble ({ 10.0f, 20.0f, 220.0f, 120.0f }, { 0.0f, 0.0f, 240.0f, 150.0f }, { 120.0f, 2.0f }, 6.0f, 18.0f);
@@ -376,15 +385,16 @@ namespace
         sheet.heading ("Chassis (1200 x 750 canvas at 0.8, as in a 960-wide window) and at 1:1 (right: detail)", top);
         top += 40.0f;
 
-        sheet.at (24.0f, top, [] (juce::Graphics& g)
+        sheet.at (24.0f, top, 960.0f, 600.0f, [] (juce::Graphics& g)
         {
+            g.reduceClipRegion (0, 0, 960, 600);
             g.addTransform (juce::AffineTransform::scale (0.8f));
             ui::materials::chassis (g, { 0.0f, 0.0f, 1200.0f, 750.0f });
             ui::materials::inset (g, { 419.0f, 28.0f, 313.0f, 43.0f }, juce::Colour (0xff151a1d), 6.0f);
         });
 
         // 1:1 detail around the display window's lower-left corner.
-        sheet.at (1000.0f, top, [] (juce::Graphics& g)
+        sheet.at (1000.0f, top, 690.0f, 600.0f, [] (juce::Graphics& g)
         {
             g.reduceClipRegion (0, 0, 690, 600);
             g.setOrigin ({ -10, -250 });
