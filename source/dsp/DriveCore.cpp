@@ -1,0 +1,270 @@
+#include "dsp/DriveCore.h"
+
+#include "dsp/DriveActivation.h"
+#include "dsp/DriveWeights.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <iterator>
+
+namespace ostrawen::drive
+{
+
+namespace
+{
+    constexpr int numInputs = 2 * Core::numTaps;
+    constexpr int numHidden1 = 24;
+    constexpr int numHidden2 = 12;
+    constexpr double preScale = 15.962098519751036;
+    constexpr double postScale = 0.0632455532;
+
+    inline double outputStage (float o) noexcept
+    {
+        return postScale * activation (preScale * static_cast<double> (o));
+    }
+
+    // Every sum adds its terms in index order, in single precision. The loops
+    // run over the units innermost, so the compiler can keep the 24 (or 12)
+    // sums in vector registers without reordering any of them.
+    inline void firstLayer (const float* features, float* out) noexcept
+    {
+        float sum[numHidden1] {};
+
+        for (int i = 0; i < numInputs; ++i)
+        {
+            const float f = features[i];
+            for (int j = 0; j < numHidden1; ++j)
+                sum[j] += f * data::w0[i][j];
+        }
+
+        for (int j = 0; j < numHidden1; ++j)
+            out[j] = static_cast<float> (activation (sum[j]));
+    }
+
+    inline void firstLayerPair (const float* fa, const float* fb, float* outA, float* outB) noexcept
+    {
+        float sumA[numHidden1] {};
+        float sumB[numHidden1] {};
+
+        for (int i = 0; i < numInputs; ++i)
+        {
+            const float a = fa[i];
+            const float b = fb[i];
+            for (int j = 0; j < numHidden1; ++j)
+            {
+                sumA[j] += a * data::w0[i][j];
+                sumB[j] += b * data::w0[i][j];
+            }
+        }
+
+        for (int j = 0; j < numHidden1; ++j)
+        {
+            outA[j] = static_cast<float> (activation (sumA[j]));
+            outB[j] = static_cast<float> (activation (sumB[j]));
+        }
+    }
+
+    inline float secondLayerAndOutput (const float* h1) noexcept
+    {
+        float sum[numHidden2] {};
+
+        for (int j = 0; j < numHidden1; ++j)
+        {
+            const float h = h1[j];
+            for (int k = 0; k < numHidden2; ++k)
+                sum[k] += h * data::w1[j][k];
+        }
+
+        float o = 0.0f;
+        for (int k = 0; k < numHidden2; ++k)
+        {
+            const float h2 = static_cast<float> (activation (sum[k]));
+            o += h2 * data::outputWeights[k];
+        }
+
+        return o;
+    }
+}
+
+Core::Core()
+{
+    prepare (48000.0);
+}
+
+void Core::prepare (double sampleRate) noexcept
+{
+    const double r = std::max (std::min (sampleRate, 192000.0), 32000.0);
+
+    reset();
+    warmUpLength = static_cast<std::uint64_t> (std::ceil (512.0 * r / 48000.0));
+
+    wholeTaps = true;
+    for (int i = 0; i < numTaps; ++i)
+    {
+        const double d = data::delays[i] * r / 48000.0;
+        tapDelays[i] = static_cast<std::int32_t> (d);
+        tapFractions[i] = d - tapDelays[i];
+        wholeTaps = wholeTaps && tapFractions[i] == 0.0;
+    }
+
+    // 100 Hz, Q = 1/sqrt(2): the cookbook low-pass and high-pass, each used twice.
+    const double w = 628.3185307179587 / r;
+    const double cosW = std::cos (w);
+    const double alpha = std::sin (w) / std::sqrt (2.0);
+    const double a0 = 1.0 + alpha;
+
+    Biquad lp;
+    lp.b0 = (1.0 - cosW) / (2.0 * a0);
+    lp.b1 = (1.0 - cosW) / a0;
+    lp.b2 = lp.b0;
+    lp.a1 = -2.0 * cosW / a0;
+    lp.a2 = (1.0 - alpha) / a0;
+
+    Biquad hp = lp;
+    hp.b0 = (1.0 + cosW) / (2.0 * a0);
+    hp.b1 = -(1.0 + cosW) / a0;
+    hp.b2 = hp.b0;
+
+    lowpass[0] = lowpass[1] = lp;
+    highpass[0] = highpass[1] = hp;
+}
+
+void Core::reset() noexcept
+{
+    for (auto* section : { &lowpass[0], &lowpass[1], &highpass[0], &highpass[1] })
+        section->s1 = section->s2 = 0.0;
+
+    std::fill (std::begin (history), std::end (history), 0.0);
+    std::fill (std::begin (companded), std::end (companded), 0.0);
+    writePosition = 0;
+    filled = 0;
+}
+
+double Core::split (double x) noexcept
+{
+    const double low = lowpass[1].process (lowpass[0].process (x));
+    const double high = highpass[1].process (highpass[0].process (x));
+
+    history[writePosition] = high;
+    companded[writePosition] = compand (high);
+    return low;
+}
+
+bool Core::networkReady() noexcept
+{
+    if (filled < warmUpLength)
+    {
+        ++filled;
+        return false;
+    }
+
+    return true;
+}
+
+void Core::advance() noexcept
+{
+    writePosition = writePosition + 1 == historySize ? 0 : writePosition + 1;
+}
+
+double Core::tapValue (int tap) const noexcept
+{
+    // The newest sample of the last frame sits just before the write position.
+    int a = static_cast<int> (writePosition) - 1 - tapDelays[tap];
+    while (a < 0)
+        a += historySize;
+
+    const int b = a == 0 ? historySize - 1 : a - 1;
+    return history[a] + (history[b] - history[a]) * tapFractions[tap];
+}
+
+void Core::gatherFeatures (float* features) const noexcept
+{
+    const int newest = static_cast<int> (writePosition);
+    int older[numTaps];
+
+    for (int i = 0; i < numTaps; ++i)
+    {
+        int a = newest - tapDelays[i];
+        a += a < 0 ? historySize : 0;
+        older[i] = a;
+    }
+
+    if (wholeTaps)
+    {
+        for (int i = 0; i < numTaps; ++i)
+        {
+            features[i] = static_cast<float> (history[older[i]]);
+            features[numTaps + i] = static_cast<float> (companded[older[i]]);
+        }
+        return;
+    }
+
+    for (int i = 0; i < numTaps; ++i)
+    {
+        const int a = older[i];
+        const int b = a == 0 ? historySize - 1 : a - 1;
+        const double raw = history[a] + (history[b] - history[a]) * tapFractions[i];
+
+        features[i] = static_cast<float> (raw);
+        features[numTaps + i] = static_cast<float> (tapFractions[i] == 0.0 ? companded[a] : compand (raw));
+    }
+}
+
+double Core::processSample (double x) noexcept
+{
+    const double low = split (x);
+    double part = 0.0;
+
+    if (networkReady())
+    {
+        float features[numInputs];
+        float h1[numHidden1];
+
+        gatherFeatures (features);
+        firstLayer (features, h1);
+        part = outputStage (secondLayerAndOutput (h1));
+    }
+
+    advance();
+    return low + part;
+}
+
+void Core::processPair (Core& first, Core& second, double x0, double x1, double& y0, double& y1) noexcept
+{
+    const double low0 = first.split (x0);
+    const double low1 = second.split (x1);
+    const bool ready0 = first.networkReady();
+    const bool ready1 = second.networkReady();
+    double part0 = 0.0;
+    double part1 = 0.0;
+
+    if (ready0 && ready1)
+    {
+        float f0[numInputs], f1[numInputs];
+        float h0[numHidden1], h1[numHidden1];
+
+        first.gatherFeatures (f0);
+        second.gatherFeatures (f1);
+        firstLayerPair (f0, f1, h0, h1);
+        part0 = outputStage (secondLayerAndOutput (h0));
+        part1 = outputStage (secondLayerAndOutput (h1));
+    }
+    else if (ready0 || ready1)
+    {
+        Core& model = ready0 ? first : second;
+        float f[numInputs];
+        float h[numHidden1];
+
+        model.gatherFeatures (f);
+        firstLayer (f, h);
+        (ready0 ? part0 : part1) = outputStage (secondLayerAndOutput (h));
+    }
+
+    first.advance();
+    second.advance();
+    y0 = low0 + part0;
+    y1 = low1 + part1;
+}
+
+} // namespace ostrawen::drive
