@@ -1,6 +1,7 @@
 #include "dsp/DriveCore.h"
 
 #include "dsp/DriveActivation.h"
+#include "dsp/DriveKernels.h"
 #include "dsp/DriveWeights.h"
 
 #include <algorithm>
@@ -14,76 +15,12 @@ namespace ostrawen::drive
 namespace
 {
     constexpr int numInputs = 2 * Core::numTaps;
-    constexpr int numHidden1 = 24;
-    constexpr int numHidden2 = 12;
     constexpr double preScale = 15.962098519751036;
     constexpr double postScale = 0.0632455532;
 
     inline double outputStage (float o) noexcept
     {
         return postScale * activation (preScale * static_cast<double> (o));
-    }
-
-    // Every sum adds its terms in index order, in single precision. The loops
-    // run over the units innermost, so the compiler can keep the 24 (or 12)
-    // sums in vector registers without reordering any of them.
-    inline void firstLayer (const float* features, float* out) noexcept
-    {
-        float sum[numHidden1] {};
-
-        for (int i = 0; i < numInputs; ++i)
-        {
-            const float f = features[i];
-            for (int j = 0; j < numHidden1; ++j)
-                sum[j] += f * data::w0[i][j];
-        }
-
-        for (int j = 0; j < numHidden1; ++j)
-            out[j] = static_cast<float> (activation (sum[j]));
-    }
-
-    inline void firstLayerPair (const float* fa, const float* fb, float* outA, float* outB) noexcept
-    {
-        float sumA[numHidden1] {};
-        float sumB[numHidden1] {};
-
-        for (int i = 0; i < numInputs; ++i)
-        {
-            const float a = fa[i];
-            const float b = fb[i];
-            for (int j = 0; j < numHidden1; ++j)
-            {
-                sumA[j] += a * data::w0[i][j];
-                sumB[j] += b * data::w0[i][j];
-            }
-        }
-
-        for (int j = 0; j < numHidden1; ++j)
-        {
-            outA[j] = static_cast<float> (activation (sumA[j]));
-            outB[j] = static_cast<float> (activation (sumB[j]));
-        }
-    }
-
-    inline float secondLayerAndOutput (const float* h1) noexcept
-    {
-        float sum[numHidden2] {};
-
-        for (int j = 0; j < numHidden1; ++j)
-        {
-            const float h = h1[j];
-            for (int k = 0; k < numHidden2; ++k)
-                sum[k] += h * data::w1[j][k];
-        }
-
-        float o = 0.0f;
-        for (int k = 0; k < numHidden2; ++k)
-        {
-            const float h2 = static_cast<float> (activation (sum[k]));
-            o += h2 * data::outputWeights[k];
-        }
-
-        return o;
     }
 }
 
@@ -185,9 +122,8 @@ void Core::gatherFeatures (float* features) const noexcept
 
     for (int i = 0; i < numTaps; ++i)
     {
-        int a = newest - tapDelays[i];
-        a += a < 0 ? historySize : 0;
-        older[i] = a;
+        const int a = newest - tapDelays[i];
+        older[i] = a < 0 ? a + historySize : a;
     }
 
     if (wholeTaps)
@@ -200,15 +136,21 @@ void Core::gatherFeatures (float* features) const noexcept
         return;
     }
 
+    double raw[numTaps];
     for (int i = 0; i < numTaps; ++i)
     {
         const int a = older[i];
         const int b = a == 0 ? historySize - 1 : a - 1;
-        const double raw = history[a] + (history[b] - history[a]) * tapFractions[i];
-
-        features[i] = static_cast<float> (raw);
-        features[numTaps + i] = static_cast<float> (tapFractions[i] == 0.0 ? companded[a] : compand (raw));
+        raw[i] = history[a] + (history[b] - history[a]) * tapFractions[i];
+        features[i] = static_cast<float> (raw[i]);
     }
+
+    kernels::compand (raw, features + numTaps, numTaps);
+
+    // Whole taps read the stored companded value (the same float).
+    for (int i = 0; i < numTaps; ++i)
+        if (tapFractions[i] == 0.0)
+            features[numTaps + i] = static_cast<float> (companded[older[i]]);
 }
 
 double Core::processSample (double x) noexcept
@@ -219,11 +161,8 @@ double Core::processSample (double x) noexcept
     if (networkReady())
     {
         float features[numInputs];
-        float h1[numHidden1];
-
         gatherFeatures (features);
-        firstLayer (features, h1);
-        part = outputStage (secondLayerAndOutput (h1));
+        part = outputStage (kernels::network (features));
     }
 
     advance();
@@ -242,23 +181,19 @@ void Core::processPair (Core& first, Core& second, double x0, double x1, double&
     if (ready0 && ready1)
     {
         float f0[numInputs], f1[numInputs];
-        float h0[numHidden1], h1[numHidden1];
+        float o0 = 0.0f, o1 = 0.0f;
 
         first.gatherFeatures (f0);
         second.gatherFeatures (f1);
-        firstLayerPair (f0, f1, h0, h1);
-        part0 = outputStage (secondLayerAndOutput (h0));
-        part1 = outputStage (secondLayerAndOutput (h1));
+        kernels::networkPair (f0, f1, o0, o1);
+        part0 = outputStage (o0);
+        part1 = outputStage (o1);
     }
     else if (ready0 || ready1)
     {
-        Core& model = ready0 ? first : second;
         float f[numInputs];
-        float h[numHidden1];
-
-        model.gatherFeatures (f);
-        firstLayer (f, h);
-        (ready0 ? part0 : part1) = outputStage (secondLayerAndOutput (h));
+        (ready0 ? first : second).gatherFeatures (f);
+        (ready0 ? part0 : part1) = outputStage (kernels::network (f));
     }
 
     first.advance();
