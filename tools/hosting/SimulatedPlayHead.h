@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <optional>
+
+namespace hosting
+{
+
+// A host transport for offline rendering and tests: what a DAW's play head
+// would report at the start of each block. Unset fields are not reported.
+class SimulatedPlayHead final : public juce::AudioPlayHead
+{
+public:
+    std::optional<double> bpm { 120.0 };
+    std::optional<double> ppqPosition { 0.0 };
+    std::optional<juce::AudioPlayHead::TimeSignature> timeSignature { juce::AudioPlayHead::TimeSignature { 4, 4 } };
+    bool playing = true;
+    bool reportsPosition = true;   // false: getPosition() gives nothing at all
+    juce::int64 timeInSamples = 0;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (! reportsPosition)
+            return {};
+
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        info.setTimeInSamples (timeInSamples);
+
+        if (bpm)
+            info.setBpm (*bpm);
+        if (ppqPosition)
+            info.setPpqPosition (*ppqPosition);
+        if (timeSignature)
+            info.setTimeSignature (*timeSignature);
+
+        return info;
+    }
+
+    // Moves the position on by a block played at the current tempo.
+    void advance (int numSamples, double sampleRate)
+    {
+        if (! playing)
+            return;
+
+        timeInSamples += numSamples;
+        if (ppqPosition && bpm && std::isfinite (*bpm) && *bpm > 0.0)
+            *ppqPosition += numSamples * *bpm / (60.0 * sampleRate);
+    }
+};
+
+} // namespace hosting
