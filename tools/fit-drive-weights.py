@@ -24,7 +24,7 @@
 # a rerun writes the same file.
 #
 # Needs Debian's python3-numpy:  apt-get install -y python3-numpy
-# Rerun:  tools/fit-drive-weights.py   (about three minutes)
+# Rerun:  tools/fit-drive-weights.py   (about ten minutes)
 import os
 
 os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
@@ -40,7 +40,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 OUT = ROOT / "source" / "dsp" / "DriveWeights.cpp"
 
 SEED = 20240613
-STEPS = 6000
+STEPS = 16000
 BATCH = 8192
 
 # ---------------------------------------------------------------- fixed data
