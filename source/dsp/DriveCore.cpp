@@ -1,6 +1,7 @@
 #include "dsp/DriveCore.h"
 
 #include "dsp/DriveActivation.h"
+#include "dsp/DriveKernelMath.h"
 #include "dsp/DriveKernels.h"
 #include "dsp/DriveWeights.h"
 
@@ -22,6 +23,11 @@ namespace
     {
         return postScale * activation (preScale * static_cast<double> (o));
     }
+}
+
+double Core::compand (double v) noexcept
+{
+    return kernels::math::compandedValue (v);
 }
 
 Core::Core()
@@ -118,20 +124,31 @@ double Core::tapValue (int tap) const noexcept
 void Core::gatherFeatures (float* features) const noexcept
 {
     const int newest = static_cast<int> (writePosition);
-    int older[numTaps];
-
-    for (int i = 0; i < numTaps; ++i)
-    {
-        const int a = newest - tapDelays[i];
-        older[i] = a < 0 ? a + historySize : a;
-    }
 
     if (wholeTaps)
     {
-        for (int i = 0; i < numTaps; ++i)
+        int first = 0;
+
+        // At 48 kHz the first 32 taps are the newest 32 samples: one
+        // contiguous (vectorisable) run unless the ring wraps inside it.
+        if (tapDelays[31] == 31 && newest >= 31)
         {
-            features[i] = static_cast<float> (history[older[i]]);
-            features[numTaps + i] = static_cast<float> (companded[older[i]]);
+            const double* h = history + newest;
+            const double* c = companded + newest;
+            for (int i = 0; i < 32; ++i)
+            {
+                features[i] = static_cast<float> (h[-i]);
+                features[numTaps + i] = static_cast<float> (c[-i]);
+            }
+            first = 32;
+        }
+
+        for (int i = first; i < numTaps; ++i)
+        {
+            int a = newest - tapDelays[i];
+            a += a < 0 ? historySize : 0;
+            features[i] = static_cast<float> (history[a]);
+            features[numTaps + i] = static_cast<float> (companded[a]);
         }
         return;
     }
@@ -139,7 +156,8 @@ void Core::gatherFeatures (float* features) const noexcept
     double raw[numTaps];
     for (int i = 0; i < numTaps; ++i)
     {
-        const int a = older[i];
+        int a = newest - tapDelays[i];
+        a += a < 0 ? historySize : 0;
         const int b = a == 0 ? historySize - 1 : a - 1;
         raw[i] = history[a] + (history[b] - history[a]) * tapFractions[i];
         features[i] = static_cast<float> (raw[i]);
@@ -150,7 +168,11 @@ void Core::gatherFeatures (float* features) const noexcept
     // Whole taps read the stored companded value (the same float).
     for (int i = 0; i < numTaps; ++i)
         if (tapFractions[i] == 0.0)
-            features[numTaps + i] = static_cast<float> (companded[older[i]]);
+        {
+            int a = newest - tapDelays[i];
+            a += a < 0 ? historySize : 0;
+            features[numTaps + i] = static_cast<float> (companded[a]);
+        }
 }
 
 double Core::processSample (double x) noexcept

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 namespace ostrawen::drive
@@ -32,8 +31,9 @@ public:
         }
     };
 
-    // The companding of the network's second set of inputs.
-    static double compand (double v) noexcept { return std::asinh (256.0 * v) / 6.0; }
+    // The companding of the network's second set of inputs, asinh(256 v) / 6,
+    // as stored in the companded history (see kernels::math::compandedValue).
+    static double compand (double v) noexcept;
 
     // Ready for 48 kHz.
     Core();

@@ -81,6 +81,27 @@ inline bool clearOfMidpoint (double q) noexcept
     return fromMidpoint > margin || fromMidpoint < -margin;
 }
 
+// asinh (256 v) / 6 for the companded history: the fast asinh, or the
+// library's where the two could round to different floats, so that the float
+// the network reads from it is always the one std::asinh gives.
+inline double compandedValue (double v) noexcept
+{
+    const double y = 256.0 * v;
+    const double a = std::abs (y);
+
+    if (a < tiny)
+        return y / 6.0;
+
+    if (a <= largest)
+    {
+        const double q = std::copysign (asinhOfMagnitude (a), y) * (1.0 / 6.0);
+        if (clearOfMidpoint (q))
+            return q;
+    }
+
+    return std::asinh (y) / 6.0;
+}
+
 // float (asinh (256 v) / 6), exactly as with std::asinh. Tiny arguments,
 // whose asinh is the argument itself, are divided directly.
 inline float compandedFeature (double v) noexcept
