@@ -110,6 +110,22 @@ TEST (DriveKernels, CompandingMatchesTheLibraryBitForBit)
     expectSameFeatures (&kernels::compand, "dispatched");
 }
 
+TEST (DriveKernels, StoredCompandedValueRoundsToTheLibrarysFloat)
+{
+    // The companded history keeps a double; the network reads it as a float,
+    // which must be the float of the library's asinh.
+    int mismatches = 0;
+    for (const double v : compandInputs())
+    {
+        const float expected = reference (v);
+        const float stored = static_cast<float> (kernels::math::compandedValue (v));
+        const bool same = std::isnan (expected) ? std::isnan (stored) : floatBits (stored) == floatBits (expected);
+        if (! same && ++mismatches < 5)
+            ADD_FAILURE() << "input " << v << " stores " << stored << ", the library " << expected;
+    }
+    EXPECT_EQ (mismatches, 0);
+}
+
 TEST (DriveKernels, Avx2NetworkEqualsPortableNetwork)
 {
     if (! kernels::avx2::available())
