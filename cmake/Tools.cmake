@@ -18,3 +18,8 @@ target_link_libraries(thrennox-render PRIVATE thrennox_hosting)
 target_compile_definitions(thrennox-render PRIVATE
     THRENNOX_RENDER_DEFAULT_BUNDLE="${thrennox_vst3_dir}/Thrennox.vst3")
 add_dependencies(thrennox-render Thrennox_VST3)
+
+# Renders every look of the editor's drawing layer into one PNG
+# (tools/contact-sheet.sh builds and runs it).
+add_executable(thrennox-contact-sheet "${PROJECT_SOURCE_DIR}/tools/contact-sheet/ContactSheet.cpp")
+thrennox_use_shared_code(thrennox-contact-sheet)
