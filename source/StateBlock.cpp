@@ -90,6 +90,66 @@ namespace
         return juce::String (juce::CharPointer_UTF8 (first), juce::CharPointer_UTF8 (first + textSize));
     }
 
+    // The framework's XML parser descends recursively, one level per nested
+    // element, so a few hundred kilobytes of "<a><a><a>..." overflow the stack
+    // of whichever thread restores the state. Our documents are two levels
+    // deep; a document nested deeper than this is refused before it is parsed.
+    constexpr int maximumNesting = 64;
+
+    bool isNestedWithin (const juce::String& text, int limit)
+    {
+        const auto* s = text.toRawUTF8();
+        const auto n = std::strlen (s);
+        const auto skipPast = [&] (std::size_t from, const char* terminator) -> std::size_t
+        {
+            const auto* found = std::strstr (s + from, terminator);
+            return found != nullptr ? static_cast<std::size_t> (found - s) + std::strlen (terminator) - 1 : n;
+        };
+
+        int depth = 0;
+
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            if (s[i] != '<')
+                continue;
+
+            if (std::strncmp (s + i, "<!--", 4) == 0)
+                i = skipPast (i + 4, "-->");
+            else if (std::strncmp (s + i, "<![CDATA[", 9) == 0)
+                i = skipPast (i + 9, "]]>");
+            else if (s[i + 1] == '?' || s[i + 1] == '!' || s[i + 1] == '/')
+            {
+                if (s[i + 1] == '/')
+                    --depth;
+
+                i = skipPast (i + 1, ">");
+            }
+            else
+            {
+                // A start tag: its end is the first '>' outside a quoted value.
+                std::size_t j = i + 1;
+                char quote = 0;
+
+                for (; j < n; ++j)
+                {
+                    if (quote != 0)
+                        quote = s[j] == quote ? 0 : quote;
+                    else if (s[j] == '"' || s[j] == '\'')
+                        quote = s[j];
+                    else if (s[j] == '>')
+                        break;
+                }
+
+                if (j < n && s[j - 1] != '/' && ++depth > limit)
+                    return false;
+
+                i = j;
+            }
+        }
+
+        return true;
+    }
+
     // The first PARAM child whose id is `id`, or null.
     const juce::XmlElement* findParam (const juce::XmlElement& document, const juce::String& id)
     {
@@ -326,6 +386,9 @@ std::optional<Restored> read (const void* block, std::size_t sizeInBytes,
     const auto text = blockText (block, sizeInBytes);
 
     if (! text)
+        return {};
+
+    if (! isNestedWithin (*text, maximumNesting))
         return {};
 
     const auto document = juce::parseXML (*text);

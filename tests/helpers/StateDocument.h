@@ -4,29 +4,31 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace helpers
 {
 
-// A state block around any text: "VC2!", the little-endian length, the text
-// and the zero byte, exactly as the plug-in writes it.
-inline juce::MemoryBlock blockOf (const juce::String& text)
+// A state block around any bytes: "VC2!", the little-endian length, the
+// bytes and the zero byte, exactly as the plug-in writes it.
+inline juce::MemoryBlock blockOfBytes (const std::string& text)
 {
-    const auto utf8 = text.toStdString();
     juce::MemoryBlock block;
     block.append ("VC2!", 4);
-    const auto length = static_cast<std::uint32_t> (utf8.size());
+    const auto length = static_cast<std::uint32_t> (text.size());
     const unsigned char header[4] = { static_cast<unsigned char> (length),
                                       static_cast<unsigned char> (length >> 8),
                                       static_cast<unsigned char> (length >> 16),
                                       static_cast<unsigned char> (length >> 24) };
     block.append (header, 4);
-    block.append (utf8.data(), utf8.size());
+    block.append (text.data(), text.size());
     block.append ("", 1);
     return block;
 }
+
+inline juce::MemoryBlock blockOf (const juce::String& text) { return blockOfBytes (text.toStdString()); }
 
 // The XML text inside a block, assuming it is well formed.
 inline juce::String textOf (const juce::MemoryBlock& block)
