@@ -64,5 +64,8 @@ endfunction()
 if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
     set(CMAKE_INSTALL_PREFIX "$ENV{HOME}/.vst3" CACHE PATH "VST3 install folder" FORCE)
 endif()
-get_target_property(thrennox_vst3_dir Thrennox_VST3 LIBRARY_OUTPUT_DIRECTORY)
-install(DIRECTORY "${thrennox_vst3_dir}/Thrennox.vst3" DESTINATION "." USE_SOURCE_PERMISSIONS)
+# Where the framework puts the bundle in a single-configuration build tree;
+# thrennox_vst3_dir is the folder that holds it.
+set(thrennox_vst3_dir "${CMAKE_CURRENT_BINARY_DIR}/Thrennox_artefacts/${CMAKE_BUILD_TYPE}/VST3")
+set(thrennox_vst3_bundle "${thrennox_vst3_dir}/Thrennox.vst3")
+install(DIRECTORY "${thrennox_vst3_bundle}" DESTINATION "." USE_SOURCE_PERMISSIONS)

@@ -16,9 +16,10 @@ file(GLOB plugin_test_sources CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/tests/presets/*.cpp"
     "${PROJECT_SOURCE_DIR}/tests/ui/*.cpp")
 add_executable(thrennox_plugin_tests ${plugin_test_sources}
-    "${PROJECT_SOURCE_DIR}/tests/helpers/JuceTestMain.cpp")
+    "${PROJECT_SOURCE_DIR}/tests/helpers/JuceTestMain.cpp"
+    "${PROJECT_SOURCE_DIR}/tests/helpers/RealtimeAudit.cpp")
 thrennox_use_shared_code(thrennox_plugin_tests)
-target_link_libraries(thrennox_plugin_tests PRIVATE GTest::gtest dl)
+target_link_libraries(thrennox_plugin_tests PRIVATE thrennox_hosting GTest::gtest dl)
 target_include_directories(thrennox_plugin_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
 gtest_discover_tests(thrennox_plugin_tests DISCOVERY_TIMEOUT 60)
 

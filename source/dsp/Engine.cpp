@@ -28,8 +28,9 @@ struct Engine::Block
     double start = 0.0;        // position of the first sample, beats
     double step = 0.0;         // beats per sample
     double msPerBeat = 0.0;
-    int numerator = 4;
-    int denominator = 4;
+    double beatsPerBar = 4.0;
+    double barMs = 0.0;
+    double targetCycleBeats = 0.5;   // the cycle the rate settings ask for
 };
 
 // Where the clock stands at one sample.
@@ -58,8 +59,9 @@ Engine::Block Engine::startBlock (const Parameters& parameters, const Timing& ti
     b.synced = timing.isPlaying && timing.positionValid && std::isfinite (timing.ppqPosition) && tempoValid;
     b.freeRunning = ! parameters.rateModeHz && parameters.runWhileStopped && ! timing.isPlaying;
     b.clockRuns = parameters.rateModeHz || b.synced || b.freeRunning;
-    b.numerator = std::clamp (timing.timeSigNumerator, 1, 64);
-    b.denominator = std::clamp (timing.timeSigDenominator, 1, 64);
+    b.beatsPerBar = shape::beatsPerBar (timing.timeSigNumerator, timing.timeSigDenominator);
+    b.targetCycleBeats = shape::cycleBeats (parameters.rate, parameters.extraRate, parameters.timing,
+                                            timing.timeSigNumerator, timing.timeSigDenominator);
 
     if (b.freeRunning)
     {
@@ -90,6 +92,7 @@ Engine::Block Engine::startBlock (const Parameters& parameters, const Timing& ti
 
     const double samplesPerBeat = b.clockRuns ? 60.0 * sampleRate / tempo : 0.5 * sampleRate;
     b.msPerBeat = std::max (1.0, samplesPerBeat) * 1000.0 / sampleRate;
+    b.barMs = b.beatsPerBar * b.msPerBeat;
     return b;
 }
 
@@ -106,9 +109,8 @@ void Engine::smoothControls (const Parameters& parameters) noexcept
 
 Engine::Clock Engine::advanceClock (const Parameters& parameters, const Block& block, double p, bool firstOfBlock) noexcept
 {
-    const double bar = shape::beatsPerBar (block.numerator, block.denominator);
-    const double target = shape::cycleBeats (parameters.rate, parameters.extraRate, parameters.timing,
-                                             block.numerator, block.denominator);
+    const double bar = block.beatsPerBar;
+    const double target = block.targetCycleBeats;
     const double beatFraction = shape::frac (p);
     double relative = 0.0;
     double cycles = 0.0;
@@ -227,9 +229,8 @@ void Engine::slewGains (const Parameters& parameters, const Block& block, const 
 
     if (block.clockRuns && ! bypassed)
     {
-        const double barMs = shape::beatsPerBar (block.numerator, block.denominator) * block.msPerBeat;
         const bool cap = parameters.soundRevision && ! parameters.rateModeHz;
-        const auto f = shape::fit (shape::windowMs (lengthSmoothed, clock.cycleMs, barMs, cap),
+        const auto f = shape::fit (shape::windowMs (lengthSmoothed, clock.cycleMs, block.barMs, cap),
                                    attackSmoothed, releaseSmoothed);
 
         const double eL = shape::envelope (clock.phase, clock.cycleMs, f);

@@ -34,7 +34,8 @@ inline double cycleBeats (int rate, int extraRate, int timing, int numerator, in
     }
     else
     {
-        base = std::ldexp (1.0, -std::clamp (rate, 0, 2));
+        constexpr double straight[] = { 1.0, 0.5, 0.25 };
+        base = straight[std::clamp (rate, 0, 2)];
     }
 
     if (timing == 1) return base * 1.5;
@@ -58,8 +59,11 @@ inline double raisedCosine (double x) noexcept
     if (x < 0.0)
         return 0.0;
 
+    if (x >= 1.0)
+        return 1.0;   // 0.5 - 0.5 cos (pi) is exactly 1; skip the cosine on the hold
+
     constexpr double pi = 3.14159265358979323846;
-    return 0.5 - 0.5 * std::cos (pi * std::min (1.0, x));
+    return 0.5 - 0.5 * std::cos (pi * x);
 }
 
 // Attack and release fitted into the window; when they do not fit, both

@@ -17,6 +17,7 @@ public:
     std::optional<juce::AudioPlayHead::TimeSignature> timeSignature { juce::AudioPlayHead::TimeSignature { 4, 4 } };
     bool playing = true;
     bool reportsPosition = true;   // false: getPosition() gives nothing at all
+    juce::int64 timeInSamples = 0;
 
     juce::Optional<PositionInfo> getPosition() const override
     {
@@ -25,6 +26,7 @@ public:
 
         PositionInfo info;
         info.setIsPlaying (playing);
+        info.setTimeInSamples (timeInSamples);
 
         if (bpm)
             info.setBpm (*bpm);
@@ -39,7 +41,11 @@ public:
     // Moves the position on by a block played at the current tempo.
     void advance (int numSamples, double sampleRate)
     {
-        if (playing && ppqPosition && bpm && std::isfinite (*bpm) && *bpm > 0.0)
+        if (! playing)
+            return;
+
+        timeInSamples += numSamples;
+        if (ppqPosition && bpm && std::isfinite (*bpm) && *bpm > 0.0)
             *ppqPosition += numSamples * *bpm / (60.0 * sampleRate);
     }
 };

@@ -1,0 +1,104 @@
+// processBlock allocates nothing and takes no lock, in every mode.
+#include "helpers/ProcessorFixture.h"
+#include "helpers/RealtimeAudit.h"
+#include "hosting/SimulatedPlayHead.h"
+
+#include <mutex>
+#include <vector>
+
+namespace
+{
+
+TEST (RealtimeAudit, SeesAllocationsAndLocks)
+{
+    std::mutex mutex;
+    audit::begin();
+    {
+        std::vector<int> v (100);
+        std::lock_guard<std::mutex> lock (mutex);
+        juce::CriticalSection section;
+        const juce::ScopedLock framework (section);
+        void* volatile raw = std::malloc (64);   // volatile: the pair may not be optimised away
+        std::free (raw);
+    }
+    const auto counts = audit::end();
+    EXPECT_GE (counts.allocations, 2);
+    EXPECT_GE (counts.locks, 2);
+}
+
+struct Setting
+{
+    const char* name;
+    std::vector<std::pair<const char*, float>> values;
+    bool playing = true;
+    bool bypassBlocks = false;
+};
+
+TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
+{
+    const Setting settings[] = {
+        { "plain pulse", {} },
+        { "pan, snapped long rate", { { "stereo_mode", 1 }, { "stereo_phase", 120 }, { "rate_dial", 1 },
+                                      { "snap_rate", 1 }, { "timing", 1 } } },
+        { "hz mode", { { "rate_mode", 1 }, { "rate_hz", 13 } } },
+        { "stopped, running free", {}, false },
+        { "bypass parameter", { { "bypass", 1 } } },
+        { "host bypass", {}, true, true },
+        { "every build feature", { { "build_enabled", 1 }, { "build_pct", 100 }, { "drive_pct", 100 },
+                                   { "drive_character", 2 }, { "filter_type", 2 }, { "harmonic_mode", 1 },
+                                   { "drive_link", 0 }, { "stereo_mode", 1 }, { "stereo_phase", 180 } } },
+    };
+
+    for (const double sampleRate : { 44100.0, 48000.0 })
+    {
+        for (const auto& setting : settings)
+        {
+            for (const bool earlierRevision : { false, true })
+            {
+                Processor processor;
+                for (const auto& [id, plain] : setting.values)
+                {
+                    auto* p = processor.parameterTree.getParameter (id);
+                    p->setValueNotifyingHost (p->convertTo0to1 (plain));
+                }
+                processor.soundRevision = ! earlierRevision;
+                processor.independentPan = ! earlierRevision;
+
+                hosting::SimulatedPlayHead playHead;
+                playHead.playing = setting.playing;
+                processor.setPlayHead (&playHead);
+                processor.prepareToPlay (sampleRate, 512);
+
+                juce::AudioBuffer<float> buffer (2, 512);
+                juce::MidiBuffer midi;
+                juce::Random noise (3);
+
+                long allocations = 0, locks = 0;
+                for (int block = 0; block < 200; ++block)
+                {
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int i = 0; i < 512; ++i)
+                            buffer.setSample (ch, i, noise.nextFloat() - 0.5f);
+
+                    audit::begin();
+                    if (setting.bypassBlocks)
+                        processor.processBlockBypassed (buffer, midi);
+                    else
+                        processor.processBlock (buffer, midi);
+                    const auto counts = audit::end();
+
+                    allocations += counts.allocations;
+                    locks += counts.locks;
+                    playHead.advance (512, sampleRate);
+                }
+
+                const auto where = juce::String (setting.name) + (earlierRevision ? ", earlier revision" : "")
+                                   + " at " + juce::String (sampleRate);
+                EXPECT_EQ (allocations, 0) << where;
+                EXPECT_EQ (locks, 0) << where;
+            }
+        }
+    }
+}
+
+} // namespace
