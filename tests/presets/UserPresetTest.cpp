@@ -35,7 +35,7 @@ struct UserPresets : ::testing::Test
     void SetUp() override
     {
         root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("thrennox-presets-test", {}, false);
+                   .getNonexistentChildFile ("thrennox-presets-" + juce::String (getpid()), {}, false);
         ASSERT_TRUE (root.createDirectory().wasOk());
 
         redirect ("HOME", root.getFullPathName());
