@@ -28,13 +28,16 @@ namespace
                 continue;
             }
 
-            int extra = 0;
-            std::uint32_t code = 0, minimum = 0;
+            // Continuation bytes the lead byte announces, and the smallest code
+            // point such a sequence may carry (below it, an overlong form).
+            const int extra = (lead & 0xe0) == 0xc0 ? 1 : (lead & 0xf0) == 0xe0 ? 2 : (lead & 0xf8) == 0xf0 ? 3 : 0;
+            constexpr std::uint32_t minimumFor[] = { 0, 0x80, 0x800, 0x10000 };
 
-            if ((lead & 0xe0) == 0xc0)      { extra = 1; code = lead & 0x1fu; minimum = 0x80; }
-            else if ((lead & 0xf0) == 0xe0) { extra = 2; code = lead & 0x0fu; minimum = 0x800; }
-            else if ((lead & 0xf8) == 0xf0) { extra = 3; code = lead & 0x07u; minimum = 0x10000; }
-            else                            return false;
+            if (extra == 0)
+                return false;
+
+            const std::uint32_t minimum = minimumFor[extra];
+            std::uint32_t code = lead & (0x3fu >> extra);
 
             if (size - i <= static_cast<std::size_t> (extra))
                 return false;
@@ -314,20 +317,27 @@ std::optional<double> readDecimal (const juce::String& text)
     std::size_t i = 0;
 
     const auto isDigit = [s] (std::size_t k) { return s[k] >= '0' && s[k] <= '9'; };
+    const auto skipDigits = [&]
+    {
+        const auto from = i;
+
+        while (i < n && isDigit (i))
+            ++i;
+
+        return i - from;
+    };
 
     const bool negative = i < n && s[i] == '-';
     if (i < n && (s[i] == '-' || s[i] == '+'))
         ++i;
 
     const auto mantissaStart = i;
-    std::size_t digits = 0;
-
-    while (i < n && isDigit (i)) { ++i; ++digits; }
+    auto digits = skipDigits();
 
     if (i < n && s[i] == '.')
     {
         ++i;
-        while (i < n && isDigit (i)) { ++i; ++digits; }
+        digits += skipDigits();
     }
 
     if (digits == 0)

@@ -95,9 +95,12 @@ TEST_F (StateRefusal, BrokenBlocks)
     for (const auto& c : cases)
         expectRefused (c.name, c.block);
 
-    // The same document with proper UTF-8 there is fine.
-    Processor fresh;
-    EXPECT_TRUE (restore (fresh, helpers::blockOfBytes (withBytes (Document (10).attr ("note", "@@"), "\xc3\xa9")), false));
+    // The same document with proper UTF-8 of every length there is fine.
+    for (const char* character : { "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x8e\xb5" })
+    {
+        Processor fresh;
+        EXPECT_TRUE (restore (fresh, helpers::blockOfBytes (withBytes (Document (10).attr ("note", "@@"), character)), false));
+    }
 
     const auto before = pictureOf (processor);
     EXPECT_FALSE (processor.restoreState (nullptr, 100, false));
@@ -274,7 +277,9 @@ TEST_F (StateRefusal, RandomCorruptionIsRefusedCleanlyOrGivesALegalState)
             ASSERT_LE (value, range.end) << "round " << round << " " << ids::all[i];
 
             if (range.interval > 0.0f)
+            {
                 ASSERT_EQ (value, std::round (value)) << "round " << round << " " << ids::all[i];
+            }
         }
 
         ASSERT_GT (after.lastActiveDepth, 0.0f) << "round " << round;
