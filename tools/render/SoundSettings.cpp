@@ -3,13 +3,7 @@
 #include "render/ParameterValues.h"
 #include "hosting/BundleHost.h"
 #include "Processor.h"
-// TEMPORARY until the preset library lands on main.
-#if __has_include ("ui/Presets.h")
- #include "ui/Presets.h"
- #define THRENNOX_RENDER_HAS_PRESETS 1
-#else
- #define THRENNOX_RENDER_HAS_PRESETS 0
-#endif
+#include "ui/Presets.h"
 
 #include <cmath>
 
@@ -18,9 +12,6 @@ namespace render
 
 namespace
 {
-    // A preset file is never larger than this; a saved state block is smaller still.
-    constexpr juce::int64 maxStateBytes = 1024 * 1024;
-
     juce::RangedAudioParameter* referenceParameter (Processor& reference, const juce::String& id)
     {
         return reference.parameterTree.getParameter (id);
@@ -33,9 +24,7 @@ namespace
         if (! names.contains (name))
             return fail (Exit::settings, "unknown preset \"" + name + "\" (--list-presets shows the factory names)");
 
-       #if THRENNOX_RENDER_HAS_PRESETS
         if (! ui::presets::loadFactory (reference, name))
-       #endif
             return fail (Exit::settings, "the factory preset \"" + name + "\" was refused");
 
         return {};
@@ -48,21 +37,31 @@ namespace
         if (! file.existsAsFile())
             return fail (Exit::settings, "cannot read state file " + name + ": no such file");
 
-        if (file.getSize() > maxStateBytes)
+        // A preset file is never read past the library's limit; a saved
+        // state block is far smaller, so the same limit serves both.
+        if (file.getSize() > ui::presets::maximumFileSize)
             return fail (Exit::settings, "state file " + name + " was refused: larger than 1 MiB");
+
+        const auto refused = fail (Exit::settings, "state file " + name + " was refused: not a Thrennox state block or preset");
+
+        // A .thrennox file is a preset and is loaded as the plug-in's preset
+        // browser loads it, keeping the bypass switch; anything else is a
+        // host's saved state and restores everything.
+        if (file.hasFileExtension (ui::presets::extension))
+        {
+            if (! ui::presets::loadUserFile (reference, file))
+                return refused;
+
+            return {};
+        }
 
         juce::MemoryBlock bytes;
 
         if (! file.loadFileAsData (bytes))
             return fail (Exit::settings, "cannot read state file " + name);
 
-        // A .thrennox file is a preset and keeps the bypass switch, as the
-        // plug-in's own preset browser does; anything else is a host's
-        // saved state and restores everything.
-        const bool asPreset = file.hasFileExtension (".thrennox");
-
-        if (! reference.restoreState (bytes.getData(), static_cast<int> (bytes.getSize()), asPreset))
-            return fail (Exit::settings, "state file " + name + " was refused: not a Thrennox state block or preset");
+        if (! reference.restoreState (bytes.getData(), static_cast<int> (bytes.getSize()), false))
+            return refused;
 
         return {};
     }
@@ -86,11 +85,7 @@ namespace
 
 juce::StringArray factoryPresetNames()
 {
-   #if THRENNOX_RENDER_HAS_PRESETS
     return ui::presets::factoryNames();
-   #else
-    return {};
-   #endif
 }
 
 MaybeFailure applyToReference (const Options& options, Processor& reference)
