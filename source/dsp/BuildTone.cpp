@@ -2,12 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pulse
 {
 
 namespace
 {
+    using Lanes = BuildTone::Lanes;
+    typedef long long Mask __attribute__ ((vector_size (16)));   // all ones where a lane comparison holds
+
     constexpr double pi = 3.14159265358979323846;
     constexpr double sqrt2 = 1.4142135623730951;
     constexpr double heavyGain = 2.8183829312644537;      // +9 dB
@@ -16,65 +24,102 @@ namespace
     inline double clamp01 (double x) noexcept { return std::clamp (x, 0.0, 1.0); }
     inline double smoothstep (double x) noexcept { return (3.0 - 2.0 * x) * x * x; }
 
+    inline Lanes splat (double v) noexcept { return Lanes { v, v }; }
+
+    inline Lanes sqrtLanes (Lanes v) noexcept
+    {
+#if defined(__SSE2__)
+        return _mm_sqrt_pd (v);
+#else
+        return Lanes { std::sqrt (v[0]), std::sqrt (v[1]) };
+#endif
+    }
+
+    inline Lanes select (Mask m, Lanes a, Lanes b) noexcept { return m ? a : b; }
+
+    inline Lanes absLanes (Lanes v) noexcept
+    {
+        return reinterpret_cast<Lanes> (reinterpret_cast<Mask> (v) & Mask { 0x7fffffffffffffffll, 0x7fffffffffffffffll });
+    }
+    inline bool any (Mask m) noexcept { return (m[0] | m[1]) != 0; }
+    inline bool all (Mask m) noexcept { return (m[0] & m[1]) != 0; }
+
     // Warm: a biased soft clip and its antiderivative.
-    inline double warmShape (double v) noexcept
+    inline Lanes warmShape (Lanes v) noexcept
     {
-        const double b = v + 0.25;
-        return b / std::sqrt (b * b + 1.0) - warmOffset;
+        const Lanes b = v + 0.25;
+        return b / sqrtLanes (b * b + 1.0) - warmOffset;
     }
 
-    inline double warmIntegral (double v) noexcept
+    inline Lanes warmIntegral (Lanes v) noexcept
     {
-        const double b = v + 0.25;
-        return std::sqrt (b * b + 1.0) - warmOffset * v;
+        const Lanes b = v + 0.25;
+        return sqrtLanes (b * b + 1.0) - warmOffset * v;
     }
 
-    // Grit: the cubic soft clip and its antiderivative.
-    inline double gritShape (double v) noexcept
+    // Grit: the cubic soft clip and its antiderivative. Lanes inside and
+    // outside |v| < 1 share one division, each with its own operands.
+    inline Lanes gritShape (Lanes v) noexcept
     {
-        if (std::abs (v) < 1.0)
-            return v - v * v * v / 3.0;
-        return v < 0.0 ? -2.0 / 3.0 : 2.0 / 3.0;
+        const Mask inside = (v < 1.0) & (v > -1.0);
+        const Lanes cubic = v - v * v * v / 3.0;
+        return select (inside, cubic, select (v < 0.0, splat (-2.0 / 3.0), splat (2.0 / 3.0)));
     }
 
-    inline double gritIntegral (double v) noexcept
+    inline Lanes gritIntegral (Lanes v) noexcept
     {
-        if (std::abs (v) < 1.0)
-        {
-            const double v2 = v * v;
-            return v2 / 2.0 - v2 * v2 / 12.0;
-        }
-        return 2.0 * std::abs (v) / 3.0 - 0.25;
+        const Mask inside = (v < 1.0) & (v > -1.0);
+        const Lanes v2 = v * v;
+        const Lanes q = select (inside, v2 * v2, 2.0 * absLanes (v)) / select (inside, splat (12.0), splat (3.0));
+        return select (inside, v2 / 2.0 - q, q - 0.25);
     }
 
     // First-order antiderivative anti-aliasing: the mean of the shaper over
     // the step from the previous input, or the shaper at the midpoint when
-    // the step is too small for the difference quotient.
-    template <typename Shape, typename Integral>
-    inline double antialiased (double u, double previous, Shape shape, Integral integral) noexcept
+    // the step is too small for the difference quotient. The antiderivative
+    // at the previous input is the one kept from the last frame.
+    template <typename Shape>
+    inline Lanes antialiased (Lanes u, Lanes previous, Lanes integralU, Lanes integralPrevious, Shape shape) noexcept
     {
-        if (std::abs (u - previous) > 1.0e-5)
-            return (integral (u) - integral (previous)) / (u - previous);
-        return shape ((u + previous) / 2.0);
+        const Lanes step = u - previous;
+        const Mask wide = (step > 1.0e-5) | (step < -1.0e-5);
+
+        Lanes quotient = Lanes {}, midpoint = Lanes {};
+        if (any (wide))
+            quotient = (integralU - integralPrevious) / step;
+        if (! all (wide))
+            midpoint = shape ((u + previous) / 2.0);
+        return select (wide, quotient, midpoint);
     }
 
     struct Outputs
     {
-        double low, band;
+        Lanes low, band;
     };
 
-    // Trapezoidal state-variable filter with gain g and damping k.
-    inline Outputs stateVariable (double* s, double g, double k, double x) noexcept
+    // Trapezoidal state-variable filter with gain g; denominator is
+    // 1 + g (g + k) for its damping k.
+    inline Outputs stateVariable (Lanes* s, double g, double denominator, Lanes x) noexcept
     {
-        const double band = (s[0] + g * (x - s[1])) / (1.0 + g * (g + k));
-        const double low = s[1] + g * band;
+        const Lanes band = (s[0] + g * (x - s[1])) / denominator;
+        const Lanes low = s[1] + g * band;
         s[0] = 2.0 * band - s[0];
         s[1] = 2.0 * low - s[1];
         return { low, band };
     }
+
+    inline double svfDenominator (double g, double k) noexcept { return 1.0 + g * (g + k); }
+
+    inline bool sameBits (double a, double b) noexcept { return std::memcmp (&a, &b, sizeof a) == 0; }
 }
 
-BuildTone::BuildTone() = default;
+BuildTone::BuildTone()
+{
+    mixStep = 1.0 / (0.02 * sampleRate);
+    for (auto& d : resonatorDenominator)
+        d = svfDenominator (0.0, 0.04);
+    clearStates();
+}
 
 void BuildTone::prepare (double newSampleRate)
 {
@@ -87,6 +132,7 @@ void BuildTone::prepare (double newSampleRate)
     sampleRate = fs;
     powerCoeff = 1.0 - std::exp (-1.0 / (0.04 * fs));
     gainCoeff = 1.0 - std::exp (-1.0 / (0.008 * fs));
+    mixStep = 1.0 / (0.02 * fs);
     dcPole = std::exp (-2.0 * pi * 12.0 / fs);
     gritCoeff = 1.0 - std::exp (-2.0 * pi * 1600.0 / fs);
     shelfCoeffs[0] = 1.0 - std::exp (-2.0 * pi * std::min (150.0, 0.4 * fs) / fs);
@@ -99,26 +145,29 @@ void BuildTone::prepare (double newSampleRate)
         model.prepare (fs);
 }
 
+void BuildTone::clearResonators() noexcept
+{
+    for (int i = 0; i < 2 * numPartials; ++i)
+        states[resonatorStates + i] = Lanes {};
+}
+
+void BuildTone::clearStates() noexcept
+{
+    for (auto& s : states)
+        s = Lanes {};
+
+    // The antiderivatives at the cleared previous inputs (0).
+    states[warmAntiderivative] = warmIntegral (Lanes {});
+    states[gritAntiderivative] = gritIntegral (Lanes {});
+}
+
 void BuildTone::reset() noexcept
 {
-    for (auto& channel : toneStates)
-        for (auto& filter : channel)
-            filter[0] = filter[1] = 0.0;
-
-    for (auto& channel : resonatorStates)
-        for (auto& partial : channel)
-            partial[0] = partial[1] = 0.0;
-
+    clearStates();
     inputPower = outputPower = 0.0;
 
-    for (int c = 0; c < 2; ++c)
-    {
-        previousShaperInputs[c][0] = previousShaperInputs[c][1] = 0.0;
-        dcPreviousInput[c] = dcPreviousOutput[c] = 0.0;
-        gritEmphasis[c] = 0.0;
-        shelfStates[c][0] = shelfStates[c][1] = 0.0;
-        driveModels[c].reset();
-    }
+    for (auto& model : driveModels)
+        model.reset();
 
     compensationGain = 1.0;
     coefficientCounter = 0;
@@ -137,6 +186,9 @@ void BuildTone::updateCoefficients (double build, const double* filterWeights, b
     lowpassG = gain (180.0 * std::pow (std::min (ceiling, 18000.0) / 180.0, t));
     highpassG = gain (12000.0 * std::pow (0.005, t));
     peakG = gain (100.0 * std::pow (90.0, build));
+    lowpassDenominator = svfDenominator (lowpassG, sqrt2);
+    highpassDenominator = svfDenominator (highpassG, sqrt2);
+    peakDenominator = svfDenominator (peakG, 1.1);
 
     // The resonators follow Build only while they can be heard.
     if (filterWeights[2] > 0.0 && (harmonic || harmonicMix > 0.0))
@@ -147,6 +199,7 @@ void BuildTone::updateCoefficients (double build, const double* filterWeights, b
         {
             const double f = (k + 1) * fundamental;
             resonatorG[k] = gain (f);
+            resonatorDenominator[k] = svfDenominator (resonatorG[k], 0.04);
             partialFades[k] = 1.0 - smoothstep (clamp01 ((f - 0.32 * fs) / (0.08 * fs)));
         }
     }
@@ -154,87 +207,20 @@ void BuildTone::updateCoefficients (double build, const double* filterWeights, b
     excitement = smoothstep (clamp01 ((build - 0.75) * 4.0));
 }
 
-double BuildTone::warm (int c, double x, double drive) noexcept
-{
-    const double u = x * (1.0 + 28.0 * drive);
-    double& p = previousShaperInputs[c][0];
-    const double m = antialiased (u, p, warmShape, warmIntegral);
-    p = u;
-
-    // DC blocker at 12 Hz: the biased curve leaves an offset.
-    const double r = dcPole * dcPreviousOutput[c] + (m - dcPreviousInput[c]);
-    dcPreviousInput[c] = m;
-    dcPreviousOutput[c] = r;
-    return r;
-}
-
-double BuildTone::grit (int c, double x, double drive) noexcept
-{
-    double& e = gritEmphasis[c];
-    e = e + (x - e) * gritCoeff;
-
-    const double v = (x + 0.5 * drive * (x - e)) * (1.0 + 40.0 * drive);
-    double& q = previousShaperInputs[c][1];
-    const double shaped = antialiased (v, q, gritShape, gritIntegral);
-    q = v;
-    return shaped;
-}
-
-double BuildTone::tone (int c, double x, double build, const double* filterWeights) noexcept
-{
-    const double s = smoothstep (clamp01 ((build - 0.55) / 0.23));
-
-    const Outputs lp = stateVariable (toneStates[c][0], lowpassG, sqrt2, x);
-    const Outputs hpFilter = stateVariable (toneStates[c][1], highpassG, sqrt2, x);
-    const Outputs peakFilter = stateVariable (toneStates[c][2], peakG, 1.1, x);
-
-    const double lowpassOut = lp.low + s * (x - lp.low);
-    const double hp = x - sqrt2 * hpFilter.band - hpFilter.low;
-    const double highpassOut = hp + s * (x - hp);
-    const double band = 1.1 * peakFilter.band;
-
-    double series = 0.0;
-    if (filterWeights[2] > 0.0 && harmonicMix > 0.0)
-        for (int k = 0; k < numPartials; ++k)
-            series += 0.04 * stateVariable (resonatorStates[c][k], resonatorG[k], 0.04, x).band
-                      * partialFades[k] * partialAmplitudes[k];
-
-    const double peakOut = x + 1.51188643150958 * (1.0 - harmonicMix) * band + 2.8 * harmonicMix * series;
-
-    return filterWeights[0] * lowpassOut + filterWeights[1] * highpassOut + filterWeights[2] * peakOut;
-}
-
-double BuildTone::excite (int c, double y, const double* filterWeights) noexcept
-{
-    double& low150 = shelfStates[c][0];
-    double& low2500 = shelfStates[c][1];
-    low150 = low150 + (y - low150) * shelfCoeffs[0];
-    low2500 = low2500 + (y - low2500) * shelfCoeffs[1];
-
-    const double high = y - low2500;
-    const double addition = filterWeights[0] * 2.16227766016838 * high
-                          + filterWeights[1] * (0.5848931924611136 * high + 0.9952623149688795 * low150)
-                          + filterWeights[2] * 0.5848931924611136 * high;
-
-    return y + addition * excitement;
-}
-
 void BuildTone::process (const double* input, double* output, int channels, double build, double drive,
                          const double* characterWeights, const double* filterWeights, bool harmonic) noexcept
 {
     channels = std::clamp (channels, 1, 2);
+    const bool stereo = channels > 1;
     ran = true;
 
     if (coefficientCounter == 0)
         updateCoefficients (build, filterWeights, harmonic);
     coefficientCounter = (coefficientCounter + 1) % 32;
 
-    const double mixStep = 1.0 / (0.02 * sampleRate);
     harmonicMix += std::clamp ((harmonic ? 1.0 : 0.0) - harmonicMix, -mixStep, mixStep);
     if (harmonicMix == 0.0 && harmonicActive)
-        for (auto& channel : resonatorStates)
-            for (auto& partial : channel)
-                partial[0] = partial[1] = 0.0;
+        clearResonators();
     harmonicActive = harmonicMix > 0.0;
 
     const bool heavy = drive > 0.0 && characterWeights[2] > 0.0;
@@ -243,32 +229,54 @@ void BuildTone::process (const double* input, double* output, int channels, doub
             model.reset();
     heavyActive = heavy;
 
+    // With one channel, lane 1 computes on a zero input and its states are
+    // put back afterwards: channel 1 stays untouched.
+    Lanes kept[numStates];
+    if (! stereo)
+        std::memcpy (kept, states, sizeof kept);
+
+    const Lanes x = Lanes { input[0], stereo ? input[1] : 0.0 };
+
     // The Heavy models of both channels run first (side by side when there
     // are two); they depend only on the input.
-    double heavyOut[2] = { input[0], channels > 1 ? input[1] : 0.0 };
+    Lanes heavyOut = x;
     if (heavy)
     {
-        if (channels > 1)
+        if (stereo)
             ostrawen::drive::Core::processPair (driveModels[0], driveModels[1], input[0], input[1], heavyOut[0], heavyOut[1]);
         else
             heavyOut[0] = driveModels[0].processSample (input[0]);
 
-        for (int c = 0; c < channels; ++c)
-            heavyOut[c] *= heavyGain;
+        heavyOut = heavyOut * heavyGain;
     }
 
-    double driven[2] {};
+    // Warm, with a DC blocker at 12 Hz: the biased curve leaves an offset.
+    const Lanes u = x * (1.0 + 28.0 * drive);
+    const Lanes warmU = warmIntegral (u);
+    const Lanes m = antialiased (u, states[warmInput], warmU, states[warmAntiderivative], warmShape);
+    states[warmInput] = u;
+    states[warmAntiderivative] = warmU;
+    const Lanes warm = dcPole * states[dcOutput] + (m - states[dcInput]);
+    states[dcInput] = m;
+    states[dcOutput] = warm;
+
+    // Grit: a high-frequency tilt and gain into the cubic clip.
+    Lanes& e = states[gritEmphasis];
+    e = e + (x - e) * gritCoeff;
+    const Lanes v = (x + 0.5 * drive * (x - e)) * (1.0 + 40.0 * drive);
+    const Lanes gritV = gritIntegral (v);
+    const Lanes grit = antialiased (v, states[gritInput], gritV, states[gritAntiderivative], gritShape);
+    states[gritInput] = v;
+    states[gritAntiderivative] = gritV;
+
+    const Lanes mixed = characterWeights[0] * warm + characterWeights[1] * grit + characterWeights[2] * heavyOut;
+    const Lanes driven = x + (mixed - x) * drive;
+
     double inputSum = 0.0;
     double outputSum = 0.0;
-
     for (int c = 0; c < channels; ++c)
     {
-        const double x = input[c];
-        const double mixed = characterWeights[0] * warm (c, x, drive)
-                           + characterWeights[1] * grit (c, x, drive)
-                           + characterWeights[2] * heavyOut[c];
-        driven[c] = x + (mixed - x) * drive;
-        inputSum += x * x;
+        inputSum += x[c] * x[c];
         outputSum += driven[c] * driven[c];
     }
 
@@ -288,12 +296,53 @@ void BuildTone::process (const double* input, double* output, int channels, doub
         compensationGain = compensationGain + (target - compensationGain) * gainCoeff;
     }
 
-    double result[2] {};
-    for (int c = 0; c < channels; ++c)
-        result[c] = excite (c, tone (c, driven[c] * compensationGain, build, filterWeights), filterWeights);
+    // Tone: all three filters run every frame whatever their weights.
+    const Lanes y = driven * compensationGain;
 
-    for (int c = 0; c < channels; ++c)
-        output[c] = result[c];
+    if (! sameBits (build, blendBuild))
+    {
+        blendBuild = build;
+        dryBlend = smoothstep (clamp01 ((build - 0.55) / 0.23));
+    }
+    const double s = dryBlend;
+
+    const Outputs lp = stateVariable (states + lowpassS1, lowpassG, lowpassDenominator, y);
+    const Outputs hpFilter = stateVariable (states + highpassS1, highpassG, highpassDenominator, y);
+    const Outputs peakFilter = stateVariable (states + peakS1, peakG, peakDenominator, y);
+
+    const Lanes lowpassOut = lp.low + s * (y - lp.low);
+    const Lanes hp = y - sqrt2 * hpFilter.band - hpFilter.low;
+    const Lanes highpassOut = hp + s * (y - hp);
+    const Lanes band = 1.1 * peakFilter.band;
+
+    Lanes series = Lanes {};
+    if (filterWeights[2] > 0.0 && harmonicMix > 0.0)
+        for (int k = 0; k < numPartials; ++k)
+            series += 0.04 * stateVariable (states + resonatorStates + 2 * k, resonatorG[k], resonatorDenominator[k], y).band
+                      * partialFades[k] * partialAmplitudes[k];
+
+    const Lanes peakOut = y + 1.51188643150958 * (1.0 - harmonicMix) * band + 2.8 * harmonicMix * series;
+    const Lanes tone = filterWeights[0] * lowpassOut + filterWeights[1] * highpassOut + filterWeights[2] * peakOut;
+
+    // Excitement shelf.
+    Lanes& low150 = states[shelf150];
+    Lanes& low2500 = states[shelf2500];
+    low150 = low150 + (tone - low150) * shelfCoeffs[0];
+    low2500 = low2500 + (tone - low2500) * shelfCoeffs[1];
+
+    const Lanes high = tone - low2500;
+    const Lanes addition = filterWeights[0] * 2.16227766016838 * high
+                         + filterWeights[1] * (0.5848931924611136 * high + 0.9952623149688795 * low150)
+                         + filterWeights[2] * 0.5848931924611136 * high;
+    const Lanes result = tone + addition * excitement;
+
+    if (! stereo)
+        for (int i = 0; i < numStates; ++i)
+            states[i][1] = kept[i][1];
+
+    output[0] = result[0];
+    if (stereo)
+        output[1] = result[1];
 }
 
 } // namespace pulse

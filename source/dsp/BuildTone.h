@@ -37,21 +37,38 @@ public:
     // 0 = the broad peak, 1 = the harmonic series.
     double harmonicMixAmount() const noexcept { return harmonicMix; }
 
+    // Both channels side by side, one per lane: each lane computes exactly
+    // what the one-channel formulas give, two at a time.
+    typedef double Lanes __attribute__ ((vector_size (16)));
+
 private:
     static constexpr int numPartials = 6;
 
-    void updateCoefficients (double build, const double* filterWeights, bool harmonic) noexcept;
-    double warm (int channel, double x, double drive) noexcept;
-    double grit (int channel, double x, double drive) noexcept;
-    double tone (int channel, double x, double build, const double* filterWeights) noexcept;
-    double excite (int channel, double y, const double* filterWeights) noexcept;
+    // Every per-channel state, lane c for channel c.
+    enum State
+    {
+        lowpassS1, lowpassS2, highpassS1, highpassS2, peakS1, peakS2,
+        resonatorStates,                                  // s1 s2 of each partial in turn
+        warmInput = resonatorStates + 2 * numPartials,    // previous Warm shaper input
+        warmAntiderivative,                               // the Warm antiderivative at that input
+        gritInput,                                        // previous Grit shaper input
+        gritAntiderivative,                               // the Grit antiderivative at that input
+        dcInput, dcOutput,                                // DC blocker after the Warm shaper
+        gritEmphasis,
+        shelf150, shelf2500,
+        numStates
+    };
 
-    double toneStates[2][3][2] {};                // channel, low-pass / high-pass / peak, s1 s2
-    double resonatorStates[2][numPartials][2] {};
+    void updateCoefficients (double build, const double* filterWeights, bool harmonic) noexcept;
+    void clearStates() noexcept;
+    void clearResonators() noexcept;
+
+    Lanes states[numStates] {};
     ostrawen::drive::Core driveModels[2];
     double sampleRate = 48000.0;
     double powerCoeff = 0.0;
     double gainCoeff = 0.0;
+    double mixStep = 0.0;
     double inputPower = 0.0;
     double outputPower = 0.0;
     double compensationGain = 1.0;
@@ -62,15 +79,20 @@ private:
     double partialAmplitudes[numPartials] {};
     double partialFades[numPartials] {};
     double harmonicMix = 0.0;
-    double previousShaperInputs[2][2] {};          // channel, Warm / Grit
-    double dcPreviousInput[2] {};
-    double dcPreviousOutput[2] {};
     double dcPole = 0.0;
-    double gritEmphasis[2] {};
     double gritCoeff = 0.0;
     double shelfCoeffs[2] {};                      // 150 Hz, 2500 Hz
-    double shelfStates[2][2] {};                   // channel, 150 Hz / 2500 Hz
     double excitement = 0.0;
+
+    // Values that follow from the coefficients (or the last frame's Build)
+    // alone, kept so that each frame does not work them out again.
+    double lowpassDenominator = 1.0;
+    double highpassDenominator = 1.0;
+    double peakDenominator = 1.0;
+    double resonatorDenominator[numPartials] {};
+    double blendBuild = 0.0;
+    double dryBlend = 0.0;
+
     std::int32_t coefficientCounter = 0;
     bool ran = false;
     bool heavyActive = false;

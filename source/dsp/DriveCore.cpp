@@ -42,14 +42,15 @@ void Core::prepare (double sampleRate) noexcept
     reset();
     warmUpLength = static_cast<std::uint64_t> (std::ceil (512.0 * r / 48000.0));
 
-    wholeTaps = true;
+    std::int32_t delays[numTaps];
+    double fractions[numTaps];
     for (int i = 0; i < numTaps; ++i)
     {
         const double d = data::delays[i] * r / 48000.0;
-        tapDelays[i] = static_cast<std::int32_t> (d);
-        tapFractions[i] = d - tapDelays[i];
-        wholeTaps = wholeTaps && tapFractions[i] == 0.0;
+        delays[i] = static_cast<std::int32_t> (d);
+        fractions[i] = d - delays[i];
     }
+    kernels::planTaps (taps, delays, fractions);
 
     // 100 Hz, Q = 1/sqrt(2): the cookbook low-pass and high-pass, each used twice.
     const double w = 628.3185307179587 / r;
@@ -79,7 +80,7 @@ void Core::reset() noexcept
         section->s1 = section->s2 = 0.0;
 
     std::fill (std::begin (history), std::end (history), 0.0);
-    std::fill (std::begin (companded), std::end (companded), 0.0);
+    std::fill (std::begin (companded), std::end (companded), 0.0f);
     writePosition = 0;
     filled = 0;
 }
@@ -89,8 +90,13 @@ double Core::split (double x) noexcept
     const double low = lowpass[1].process (lowpass[0].process (x));
     const double high = highpass[1].process (highpass[0].process (x));
 
-    history[writePosition] = high;
-    companded[writePosition] = compand (high);
+    history[writePosition] = history[writePosition + historySize] = high;
+
+    // Only whole taps read the stored companded value; with fractional taps
+    // every companded input is computed from its interpolated sample.
+    if (taps.wholeTaps)
+        companded[writePosition] = companded[writePosition + historySize] = kernels::math::compandedFeature (high);
+
     return low;
 }
 
@@ -113,66 +119,20 @@ void Core::advance() noexcept
 double Core::tapValue (int tap) const noexcept
 {
     // The newest sample of the last frame sits just before the write position.
-    int a = static_cast<int> (writePosition) - 1 - tapDelays[tap];
-    while (a < 0)
-        a += historySize;
-
-    const int b = a == 0 ? historySize - 1 : a - 1;
-    return history[a] + (history[b] - history[a]) * tapFractions[tap];
+    const int newest = (writePosition == 0 ? historySize - 1 : writePosition - 1) + historySize;
+    const double a = history[newest - taps.delays[tap]];
+    const double b = history[newest - taps.delays[tap] - 1];
+    return a + (b - a) * taps.fractions[tap];
 }
 
 void Core::gatherFeatures (float* features) const noexcept
 {
-    const int newest = static_cast<int> (writePosition);
+    const int newest = writePosition + historySize;
 
-    if (wholeTaps)
-    {
-        int first = 0;
-
-        // At 48 kHz the first 32 taps are the newest 32 samples: one
-        // contiguous (vectorisable) run unless the ring wraps inside it.
-        if (tapDelays[31] == 31 && newest >= 31)
-        {
-            const double* h = history + newest;
-            const double* c = companded + newest;
-            for (int i = 0; i < 32; ++i)
-            {
-                features[i] = static_cast<float> (h[-i]);
-                features[numTaps + i] = static_cast<float> (c[-i]);
-            }
-            first = 32;
-        }
-
-        for (int i = first; i < numTaps; ++i)
-        {
-            int a = newest - tapDelays[i];
-            a += a < 0 ? historySize : 0;
-            features[i] = static_cast<float> (history[a]);
-            features[numTaps + i] = static_cast<float> (companded[a]);
-        }
-        return;
-    }
-
-    double raw[numTaps];
-    for (int i = 0; i < numTaps; ++i)
-    {
-        int a = newest - tapDelays[i];
-        a += a < 0 ? historySize : 0;
-        const int b = a == 0 ? historySize - 1 : a - 1;
-        raw[i] = history[a] + (history[b] - history[a]) * tapFractions[i];
-        features[i] = static_cast<float> (raw[i]);
-    }
-
-    kernels::compand (raw, features + numTaps, numTaps);
-
-    // Whole taps read the stored companded value (the same float).
-    for (int i = 0; i < numTaps; ++i)
-        if (tapFractions[i] == 0.0)
-        {
-            int a = newest - tapDelays[i];
-            a += a < 0 ? historySize : 0;
-            features[numTaps + i] = static_cast<float> (companded[a]);
-        }
+    if (taps.wholeTaps)
+        kernels::wholeFeatures (history + newest, companded + newest, taps, features);
+    else
+        kernels::interpolatedFeatures (history + newest, taps, features);
 }
 
 double Core::processSample (double x) noexcept
@@ -182,7 +142,7 @@ double Core::processSample (double x) noexcept
 
     if (networkReady())
     {
-        float features[numInputs];
+        float features[numInputs + 4];
         gatherFeatures (features);
         part = outputStage (kernels::network (features));
     }
@@ -202,7 +162,7 @@ void Core::processPair (Core& first, Core& second, double x0, double x1, double&
 
     if (ready0 && ready1)
     {
-        float f0[numInputs], f1[numInputs];
+        float f0[numInputs + 4], f1[numInputs + 4];
         float o0 = 0.0f, o1 = 0.0f;
 
         first.gatherFeatures (f0);
@@ -213,7 +173,7 @@ void Core::processPair (Core& first, Core& second, double x0, double x1, double&
     }
     else if (ready0 || ready1)
     {
-        float f[numInputs];
+        float f[numInputs + 4];
         (ready0 ? first : second).gatherFeatures (f);
         (ready0 ? part0 : part1) = outputStage (kernels::network (f));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/DriveKernels.h"
+
 #include <cstdint>
 
 namespace ostrawen::drive
@@ -13,8 +15,8 @@ namespace ostrawen::drive
 class Core
 {
 public:
-    static constexpr int numTaps = 38;
-    static constexpr int historySize = 2050;   // the longest tap at 192 kHz plus its neighbour
+    static constexpr int numTaps = kernels::numTaps;
+    static constexpr int historySize = kernels::historySize;   // the longest tap at 192 kHz plus its neighbour
 
     // Transposed direct form II.
     struct Biquad
@@ -57,8 +59,8 @@ public:
     // The prepared set-up, for inspection.
     const Biquad& lowpassSection (int index) const noexcept { return lowpass[index]; }
     const Biquad& highpassSection (int index) const noexcept { return highpass[index]; }
-    int tapDelay (int tap) const noexcept { return tapDelays[tap]; }
-    double tapFraction (int tap) const noexcept { return tapFractions[tap]; }
+    int tapDelay (int tap) const noexcept { return taps.delays[tap]; }
+    double tapFraction (int tap) const noexcept { return taps.fractions[tap]; }
     std::uint64_t warmUpFrames() const noexcept { return warmUpLength; }
 
     // The interpolated high-band value a tap reads, counted from the newest
@@ -66,6 +68,10 @@ public:
     double tapValue (int tap) const noexcept;
 
 private:
+    // Room after the second copy of each ring for vector reads that run
+    // past the newest sample.
+    static constexpr int ringSlack = 16;
+
     // Runs the crossover and stores the high band; returns the low band.
     double split (double x) noexcept;
     // True once the warm-up is over; counts the warm-up frames until then.
@@ -75,15 +81,16 @@ private:
 
     Biquad lowpass[2];
     Biquad highpass[2];
-    double history[historySize] {};
-    double companded[historySize] {};
-    std::int32_t tapDelays[numTaps] {};
-    double tapFractions[numTaps] {};
-    std::uint64_t warmUpLength = 512;
-    std::uint64_t writePosition = 0;
-    std::uint64_t filled = 0;
 
-    bool wholeTaps = true;   // every tap fraction is 0 (48, 96, 192 kHz)
+    // The high band and, at rates where every tap is whole, its companded
+    // floats, each written twice (at p and p + historySize) so that the taps
+    // read backwards from the newest sample without wrapping.
+    alignas (64) double history[2 * historySize + ringSlack] {};
+    alignas (64) float companded[2 * historySize + ringSlack] {};
+    kernels::TapPlan taps;
+    std::uint64_t warmUpLength = 512;
+    std::int32_t writePosition = 0;
+    std::uint64_t filled = 0;
 };
 
 } // namespace ostrawen::drive

@@ -4,6 +4,8 @@
 #include "dsp/DriveKernelMath.h"
 #include "dsp/DriveWeights.h"
 
+#include <algorithm>
+
 namespace ostrawen::drive::kernels
 {
 
@@ -13,8 +15,19 @@ namespace
     constexpr int numHidden1 = 24;
     constexpr int numHidden2 = 12;
 
-    // Chosen once when the library loads.
-    const bool useAvx2 = avx2::available();
+    // Chosen once when the library loads: the widest the processor has.
+    enum class Width { portable, avx2, avx512 };
+
+    Width chooseWidth() noexcept
+    {
+        if (avx512::available())
+            return Width::avx512;
+        if (avx2::available())
+            return Width::avx2;
+        return Width::portable;
+    }
+
+    const Width width = chooseWidth();
 
     void activateLayer (const float* in, float* out, int count) noexcept
     {
@@ -54,8 +67,60 @@ namespace
     }
 }
 
+void planTaps (TapPlan& plan, const std::int32_t* delays, const double* fractions) noexcept
+{
+    plan = TapPlan();
+    for (int i = 0; i < numTaps; ++i)
+    {
+        plan.delays[i] = delays[i];
+        plan.fractions[i] = fractions[i];
+        plan.wholeTaps = plan.wholeTaps && fractions[i] == 0.0;
+    }
+
+    for (int g = 0; g < 5; ++g)
+    {
+        const std::int32_t* d = plan.delays + 8 * g;
+        const std::int32_t newestTap = *std::min_element (d, d + 8);
+        const std::int32_t oldestTap = *std::max_element (d, d + 8);
+
+        // Sixteen samples reach from the oldest tap's older neighbour to
+        // the newest tap.
+        plan.windowed[g] = oldestTap + 1 - newestTap < 16;
+        plan.windowStart[g] = oldestTap + 1;
+        for (int k = 0; k < 8; ++k)
+        {
+            plan.newerIndex[g][k] = oldestTap + 1 - d[k];
+            plan.olderIndex[g][k] = oldestTap - d[k];
+        }
+    }
+}
+
 namespace portable
 {
+    void interpolatedFeatures (const double* newest, const TapPlan& plan, float* features) noexcept
+    {
+        for (int i = 0; i < numTaps; ++i)
+        {
+            const double a = newest[-plan.delays[i]];
+            const double b = newest[-plan.delays[i] - 1];
+            const double raw = a + (b - a) * plan.fractions[i];
+            features[i] = static_cast<float> (raw);
+
+            // A whole tap's companded input is its stored sample, as if read
+            // from a companded history.
+            features[numTaps + i] = math::compandedFeature (plan.fractions[i] == 0.0 ? a : raw);
+        }
+    }
+
+    void wholeFeatures (const double* newest, const float* companded, const TapPlan& plan, float* features) noexcept
+    {
+        for (int i = 0; i < numTaps; ++i)
+        {
+            features[i] = static_cast<float> (newest[-plan.delays[i]]);
+            features[numTaps + i] = companded[-plan.delays[i]];
+        }
+    }
+
     float network (const float* features) noexcept
     {
         float o = 0.0f;
@@ -77,27 +142,61 @@ namespace portable
         for (int i = 0; i < count; ++i)
             feature[i] = math::compandedFeature (raw[i]);
     }
+
+    void activate (const float* x, float* y, int count) noexcept
+    {
+        activateLayer (x, y, count);
+    }
+}
+
+void interpolatedFeatures (const double* newest, const TapPlan& plan, float* features) noexcept
+{
+    switch (width)
+    {
+        case Width::avx512: avx512::interpolatedFeatures (newest, plan, features); break;
+        case Width::avx2: avx2::interpolatedFeatures (newest, plan, features); break;
+        default: portable::interpolatedFeatures (newest, plan, features); break;
+    }
+}
+
+void wholeFeatures (const double* newest, const float* companded, const TapPlan& plan, float* features) noexcept
+{
+    switch (width)
+    {
+        case Width::avx512: avx512::wholeFeatures (newest, companded, plan, features); break;
+        case Width::avx2: avx2::wholeFeatures (newest, companded, plan, features); break;
+        default: portable::wholeFeatures (newest, companded, plan, features); break;
+    }
 }
 
 float network (const float* features) noexcept
 {
-    return useAvx2 ? avx2::network (features) : portable::network (features);
+    switch (width)
+    {
+        case Width::avx512: return avx512::network (features);
+        case Width::avx2: return avx2::network (features);
+        default: return portable::network (features);
+    }
 }
 
 void networkPair (const float* features0, const float* features1, float& o0, float& o1) noexcept
 {
-    if (useAvx2)
-        avx2::networkPair (features0, features1, o0, o1);
-    else
-        portable::networkPair (features0, features1, o0, o1);
+    switch (width)
+    {
+        case Width::avx512: avx512::networkPair (features0, features1, o0, o1); break;
+        case Width::avx2: avx2::networkPair (features0, features1, o0, o1); break;
+        default: portable::networkPair (features0, features1, o0, o1); break;
+    }
 }
 
 void compand (const double* raw, float* feature, int count) noexcept
 {
-    if (useAvx2)
-        avx2::compand (raw, feature, count);
-    else
-        portable::compand (raw, feature, count);
+    switch (width)
+    {
+        case Width::avx512: avx512::compand (raw, feature, count); break;
+        case Width::avx2: avx2::compand (raw, feature, count); break;
+        default: portable::compand (raw, feature, count); break;
+    }
 }
 
 } // namespace ostrawen::drive::kernels

@@ -1,10 +1,56 @@
 #pragma once
 
+#include <cstdint>
+
 // The drive model's inner loops. Each exists as portable code and, on x86-64,
-// as an AVX2 version that computes bit for bit the same values; the plain
-// functions below use the AVX2 one when the processor has it.
+// as AVX2 and AVX-512 versions that compute bit for bit the same values; the
+// plain functions below use the widest one the processor has.
 namespace ostrawen::drive::kernels
 {
+
+constexpr int numTaps = 38;
+constexpr int numFeatures = 2 * numTaps;
+
+// Length of a model's history ring: the longest tap at 192 kHz (2048 frames)
+// plus its interpolation neighbour. The ring is stored twice in a row, so
+// every tap window reads contiguous memory.
+constexpr int historySize = 2050;
+
+// Where a model's 38 taps read, set up once per rate. Taps are counted in
+// frames back from the newest sample; a tap with a fraction lies that far
+// from its whole tap towards the next older sample.
+struct TapPlan
+{
+    std::int32_t delays[40] {};     // whole part; the last two are padding (0)
+    double fractions[40] {};        // fractional part; padding 0
+    bool wholeTaps = true;          // every fraction is 0
+
+    // Vector gathering of interpolated taps, in five groups of eight. A
+    // windowed group reads 16 consecutive samples whose oldest lies
+    // windowStart frames back; newer/older give each tap's two samples as
+    // indices into that window (oldest first). Other groups load each tap's
+    // pair of samples on its own.
+    bool windowed[5] {};
+    std::int32_t windowStart[5] {};
+    std::int64_t newerIndex[5][8] {};
+    std::int64_t olderIndex[5][8] {};
+};
+
+// Fills the plan from the whole parts and fractions of the 38 taps.
+void planTaps (TapPlan& plan, const std::int32_t* delays, const double* fractions) noexcept;
+
+// One model's 76 network inputs at a rate with fractional taps. newest
+// points at the newest high-band sample in the doubled ring; older samples
+// lie at lower addresses. Feature i is float (raw tap i), feature 38 + i its
+// companding float (asinh (256 raw) / 6); a tap with fraction 0 is companded
+// from its stored sample itself. features must hold 80 floats (the last
+// four are scratch).
+void interpolatedFeatures (const double* newest, const TapPlan& plan, float* features) noexcept;
+
+// The same at a rate where every tap is whole: the raw taps come from the
+// doubled high-band ring, the companded ones from the doubled ring of
+// companded floats (companded points at the newest).
+void wholeFeatures (const double* newest, const float* companded, const TapPlan& plan, float* features) noexcept;
 
 // The network for one model: 76 features in, the output sum o out.
 float network (const float* features) noexcept;
@@ -19,6 +65,11 @@ void compand (const double* raw, float* feature, int count) noexcept;
 
 namespace portable
 {
+    // y[i] = float (activation (x[i])), the network's activation of a sum.
+    void activate (const float* x, float* y, int count) noexcept;
+
+    void interpolatedFeatures (const double* newest, const TapPlan& plan, float* features) noexcept;
+    void wholeFeatures (const double* newest, const float* companded, const TapPlan& plan, float* features) noexcept;
     float network (const float* features) noexcept;
     void networkPair (const float* features0, const float* features1, float& o0, float& o1) noexcept;
     void compand (const double* raw, float* feature, int count) noexcept;
@@ -30,9 +81,24 @@ namespace avx2
     // below must then not be called.
     bool available() noexcept;
 
+    void interpolatedFeatures (const double* newest, const TapPlan& plan, float* features) noexcept;
+    void wholeFeatures (const double* newest, const float* companded, const TapPlan& plan, float* features) noexcept;
     float network (const float* features) noexcept;
     void networkPair (const float* features0, const float* features1, float& o0, float& o1) noexcept;
     void compand (const double* raw, float* feature, int count) noexcept;
+}
+
+namespace avx512
+{
+    // False without AVX-512 (F, VL, DQ, BW) in the processor or the build.
+    bool available() noexcept;
+
+    void interpolatedFeatures (const double* newest, const TapPlan& plan, float* features) noexcept;
+    void wholeFeatures (const double* newest, const float* companded, const TapPlan& plan, float* features) noexcept;
+    float network (const float* features) noexcept;
+    void networkPair (const float* features0, const float* features1, float& o0, float& o1) noexcept;
+    void compand (const double* raw, float* feature, int count) noexcept;
+    void activate (const float* x, float* y, int count) noexcept;
 }
 
 } // namespace ostrawen::drive::kernels

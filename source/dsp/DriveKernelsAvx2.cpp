@@ -332,6 +332,26 @@ void compand (const double* raw, float* feature, int count) noexcept
         feature[i] = compandedFeature (raw[i]);
 }
 
+OSTRAWEN_AVX2
+void interpolatedFeatures (const double* newest, const TapPlan& plan, float* features) noexcept
+{
+    double input[numTaps];
+    for (int i = 0; i < numTaps; ++i)
+    {
+        const double a = newest[-plan.delays[i]];
+        const double b = newest[-plan.delays[i] - 1];
+        const double raw = a + (b - a) * plan.fractions[i];
+        features[i] = static_cast<float> (raw);
+        input[i] = plan.fractions[i] == 0.0 ? a : raw;
+    }
+    compand (input, features + numTaps, numTaps);
+}
+
+void wholeFeatures (const double* newest, const float* companded, const TapPlan& plan, float* features) noexcept
+{
+    portable::wholeFeatures (newest, companded, plan, features);
+}
+
 } // namespace ostrawen::drive::kernels::avx2
 
 #else
@@ -340,6 +360,8 @@ namespace ostrawen::drive::kernels::avx2
 {
 
 bool available() noexcept { return false; }
+void interpolatedFeatures (const double* newest, const TapPlan& plan, float* features) noexcept { portable::interpolatedFeatures (newest, plan, features); }
+void wholeFeatures (const double* newest, const float* companded, const TapPlan& plan, float* features) noexcept { portable::wholeFeatures (newest, companded, plan, features); }
 float network (const float* features) noexcept { return portable::network (features); }
 void networkPair (const float* f0, const float* f1, float& o0, float& o1) noexcept { portable::networkPair (f0, f1, o0, o1); }
 void compand (const double* raw, float* feature, int count) noexcept { portable::compand (raw, feature, count); }
