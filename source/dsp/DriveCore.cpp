@@ -40,6 +40,7 @@ void Core::prepare (double sampleRate) noexcept
     const double r = std::max (std::min (sampleRate, 192000.0), 32000.0);
 
     reset();
+    rate = r;
     warmUpLength = static_cast<std::uint64_t> (std::ceil (512.0 * r / 48000.0));
 
     std::int32_t delays[numTaps];
@@ -85,18 +86,26 @@ void Core::reset() noexcept
     filled = 0;
 }
 
+double Core::crossover (double x, double& high) noexcept
+{
+    high = highpass[1].process (highpass[0].process (x));
+    return lowpass[1].process (lowpass[0].process (x));
+}
+
+void Core::store (double high, float compandedHigh) noexcept
+{
+    history[writePosition] = history[writePosition + historySize] = high;
+    companded[writePosition] = companded[writePosition + historySize] = compandedHigh;
+}
+
 double Core::split (double x) noexcept
 {
-    const double low = lowpass[1].process (lowpass[0].process (x));
-    const double high = highpass[1].process (highpass[0].process (x));
-
-    history[writePosition] = history[writePosition + historySize] = high;
+    double high = 0.0;
+    const double low = crossover (x, high);
 
     // Only whole taps read the stored companded value; with fractional taps
     // every companded input is computed from its interpolated sample.
-    if (taps.wholeTaps)
-        companded[writePosition] = companded[writePosition + historySize] = kernels::math::compandedFeature (high);
-
+    store (high, taps.wholeTaps ? kernels::math::compandedFeature (high) : 0.0f);
     return low;
 }
 
@@ -153,8 +162,25 @@ double Core::processSample (double x) noexcept
 
 void Core::processPair (Core& first, Core& second, double x0, double x1, double& y0, double& y1) noexcept
 {
-    const double low0 = first.split (x0);
-    const double low1 = second.split (x1);
+    // Models prepared for different rates read different taps; they take
+    // their turns one after the other.
+    if (first.rate != second.rate)
+    {
+        y0 = first.processSample (x0);
+        y1 = second.processSample (x1);
+        return;
+    }
+
+    double high0 = 0.0, high1 = 0.0;
+    const double low0 = first.crossover (x0, high0);
+    const double low1 = second.crossover (x1, high1);
+
+    float companded0 = 0.0f, companded1 = 0.0f;
+    if (first.taps.wholeTaps)
+        kernels::compandPair (high0, high1, companded0, companded1);
+    first.store (high0, companded0);
+    second.store (high1, companded1);
+
     const bool ready0 = first.networkReady();
     const bool ready1 = second.networkReady();
     double part0 = 0.0;
@@ -162,12 +188,15 @@ void Core::processPair (Core& first, Core& second, double x0, double x1, double&
 
     if (ready0 && ready1)
     {
-        float f0[numInputs + 4], f1[numInputs + 4];
+        // Both models' features side by side, as the paired network reads them.
+        alignas (64) float paired[2 * (numInputs + 4)];
         float o0 = 0.0f, o1 = 0.0f;
 
-        first.gatherFeatures (f0);
-        second.gatherFeatures (f1);
-        kernels::networkPair (f0, f1, o0, o1);
+        const int newest0 = first.writePosition + historySize;
+        const int newest1 = second.writePosition + historySize;
+        kernels::pairedFeatures (first.history + newest0, first.companded + newest0,
+                                 second.history + newest1, second.companded + newest1, first.taps, paired);
+        kernels::networkPaired (paired, o0, o1);
         part0 = outputStage (o0);
         part1 = outputStage (o1);
     }

@@ -72,6 +72,10 @@ private:
     // past the newest sample.
     static constexpr int ringSlack = 16;
 
+    // Runs the crossover: returns the low band, sets the high band.
+    double crossover (double x, double& high) noexcept;
+    // Stores the frame's high band (and its companded float) in the rings.
+    void store (double high, float compandedHigh) noexcept;
     // Runs the crossover and stores the high band; returns the low band.
     double split (double x) noexcept;
     // True once the warm-up is over; counts the warm-up frames until then.
@@ -88,6 +92,7 @@ private:
     alignas (64) double history[2 * historySize + ringSlack] {};
     alignas (64) float companded[2 * historySize + ringSlack] {};
     kernels::TapPlan taps;
+    double rate = 48000.0;   // the limited rate the taps are set up for
     std::uint64_t warmUpLength = 512;
     std::int32_t writePosition = 0;
     std::uint64_t filled = 0;

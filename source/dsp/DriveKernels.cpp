@@ -28,6 +28,28 @@ namespace
     }
 
     const Width width = chooseWidth();
+}
+
+void interleave (const float* features0, const float* features1, float* paired) noexcept
+{
+    for (int i = 0; i < numFeatures; ++i)
+    {
+        paired[2 * i] = features0[i];
+        paired[2 * i + 1] = features1[i];
+    }
+}
+
+void deinterleave (const float* paired, float* features0, float* features1) noexcept
+{
+    for (int i = 0; i < numFeatures; ++i)
+    {
+        features0[i] = paired[2 * i];
+        features1[i] = paired[2 * i + 1];
+    }
+}
+
+namespace
+{
 
     void activateLayer (const float* in, float* out, int count) noexcept
     {
@@ -75,6 +97,7 @@ void planTaps (TapPlan& plan, const std::int32_t* delays, const double* fraction
         plan.delays[i] = delays[i];
         plan.fractions[i] = fractions[i];
         plan.wholeTaps = plan.wholeTaps && fractions[i] == 0.0;
+        plan.consecutive = plan.consecutive && (i >= 32 || (delays[i] == i && fractions[i] == 0.0));
     }
 
     for (int g = 0; g < 5; ++g)
@@ -119,6 +142,36 @@ namespace portable
             features[i] = static_cast<float> (newest[-plan.delays[i]]);
             features[numTaps + i] = companded[-plan.delays[i]];
         }
+    }
+
+    void pairedFeatures (const double* newest0, const float* companded0, const double* newest1, const float* companded1,
+                         const TapPlan& plan, float* paired) noexcept
+    {
+        float f[2][numFeatures];
+        if (plan.wholeTaps)
+        {
+            portable::wholeFeatures (newest0, companded0, plan, f[0]);
+            portable::wholeFeatures (newest1, companded1, plan, f[1]);
+        }
+        else
+        {
+            portable::interpolatedFeatures (newest0, plan, f[0]);
+            portable::interpolatedFeatures (newest1, plan, f[1]);
+        }
+        kernels::interleave (f[0], f[1], paired);
+    }
+
+    void compandPair (double v0, double v1, float& c0, float& c1) noexcept
+    {
+        c0 = math::compandedFeature (v0);
+        c1 = math::compandedFeature (v1);
+    }
+
+    void networkPaired (const float* paired, float& o0, float& o1) noexcept
+    {
+        float f[2][numFeatures];
+        kernels::deinterleave (paired, f[0], f[1]);
+        portable::networkPair (f[0], f[1], o0, o1);
     }
 
     float network (const float* features) noexcept
@@ -166,6 +219,37 @@ void wholeFeatures (const double* newest, const float* companded, const TapPlan&
         case Width::avx512: avx512::wholeFeatures (newest, companded, plan, features); break;
         case Width::avx2: avx2::wholeFeatures (newest, companded, plan, features); break;
         default: portable::wholeFeatures (newest, companded, plan, features); break;
+    }
+}
+
+void pairedFeatures (const double* newest0, const float* companded0, const double* newest1, const float* companded1,
+                     const TapPlan& plan, float* paired) noexcept
+{
+    switch (width)
+    {
+        case Width::avx512: avx512::pairedFeatures (newest0, companded0, newest1, companded1, plan, paired); break;
+        case Width::avx2: avx2::pairedFeatures (newest0, companded0, newest1, companded1, plan, paired); break;
+        default: portable::pairedFeatures (newest0, companded0, newest1, companded1, plan, paired); break;
+    }
+}
+
+void compandPair (double v0, double v1, float& c0, float& c1) noexcept
+{
+    switch (width)
+    {
+        case Width::avx512: avx512::compandPair (v0, v1, c0, c1); break;
+        case Width::avx2: avx2::compandPair (v0, v1, c0, c1); break;
+        default: portable::compandPair (v0, v1, c0, c1); break;
+    }
+}
+
+void networkPaired (const float* paired, float& o0, float& o1) noexcept
+{
+    switch (width)
+    {
+        case Width::avx512: avx512::networkPaired (paired, o0, o1); break;
+        case Width::avx2: avx2::networkPaired (paired, o0, o1); break;
+        default: portable::networkPaired (paired, o0, o1); break;
     }
 }
 

@@ -24,6 +24,7 @@ struct TapPlan
     std::int32_t delays[40] {};     // whole part; the last two are padding (0)
     double fractions[40] {};        // fractional part; padding 0
     bool wholeTaps = true;          // every fraction is 0
+    bool consecutive = true;        // taps 0 ... 31 are the newest 32 samples (48 kHz)
 
     // Vector gathering of interpolated taps, in five groups of eight. A
     // windowed group reads 16 consecutive samples whose oldest lies
@@ -35,6 +36,10 @@ struct TapPlan
     std::int64_t newerIndex[5][8] {};
     std::int64_t olderIndex[5][8] {};
 };
+
+// paired[2 i + m] = feature i of model m, and back.
+void interleave (const float* features0, const float* features1, float* paired) noexcept;
+void deinterleave (const float* paired, float* features0, float* features1) noexcept;
 
 // Fills the plan from the whole parts and fractions of the 38 taps.
 void planTaps (TapPlan& plan, const std::int32_t* delays, const double* fractions) noexcept;
@@ -52,8 +57,19 @@ void interpolatedFeatures (const double* newest, const TapPlan& plan, float* fea
 // companded floats (companded points at the newest).
 void wholeFeatures (const double* newest, const float* companded, const TapPlan& plan, float* features) noexcept;
 
+// Two models at the same rate at once: paired[2 i + m] = feature i of model
+// m (paired holds 160 floats, the last eight scratch).
+void pairedFeatures (const double* newest0, const float* companded0, const double* newest1, const float* companded1,
+                     const TapPlan& plan, float* paired) noexcept;
+
+// c0, c1 = the companded floats of two high-band samples (for the rings).
+void compandPair (double v0, double v1, float& c0, float& c1) noexcept;
+
 // The network for one model: 76 features in, the output sum o out.
 float network (const float* features) noexcept;
+
+// networkPair on paired features.
+void networkPaired (const float* paired, float& o0, float& o1) noexcept;
 
 // The same for two models at once; their sums are interleaved, which keeps
 // the processor busy while each long in-order sum waits for its last term.
@@ -70,6 +86,10 @@ namespace portable
 
     void interpolatedFeatures (const double* newest, const TapPlan& plan, float* features) noexcept;
     void wholeFeatures (const double* newest, const float* companded, const TapPlan& plan, float* features) noexcept;
+    void pairedFeatures (const double* newest0, const float* companded0, const double* newest1, const float* companded1,
+                         const TapPlan& plan, float* paired) noexcept;
+    void compandPair (double v0, double v1, float& c0, float& c1) noexcept;
+    void networkPaired (const float* paired, float& o0, float& o1) noexcept;
     float network (const float* features) noexcept;
     void networkPair (const float* features0, const float* features1, float& o0, float& o1) noexcept;
     void compand (const double* raw, float* feature, int count) noexcept;
@@ -83,6 +103,10 @@ namespace avx2
 
     void interpolatedFeatures (const double* newest, const TapPlan& plan, float* features) noexcept;
     void wholeFeatures (const double* newest, const float* companded, const TapPlan& plan, float* features) noexcept;
+    void pairedFeatures (const double* newest0, const float* companded0, const double* newest1, const float* companded1,
+                         const TapPlan& plan, float* paired) noexcept;
+    void compandPair (double v0, double v1, float& c0, float& c1) noexcept;
+    void networkPaired (const float* paired, float& o0, float& o1) noexcept;
     float network (const float* features) noexcept;
     void networkPair (const float* features0, const float* features1, float& o0, float& o1) noexcept;
     void compand (const double* raw, float* feature, int count) noexcept;
@@ -95,10 +119,21 @@ namespace avx512
 
     void interpolatedFeatures (const double* newest, const TapPlan& plan, float* features) noexcept;
     void wholeFeatures (const double* newest, const float* companded, const TapPlan& plan, float* features) noexcept;
+    void pairedFeatures (const double* newest0, const float* companded0, const double* newest1, const float* companded1,
+                         const TapPlan& plan, float* paired) noexcept;
+    void compandPair (double v0, double v1, float& c0, float& c1) noexcept;
+    void networkPaired (const float* paired, float& o0, float& o1) noexcept;
     float network (const float* features) noexcept;
     void networkPair (const float* features0, const float* features1, float& o0, float& o1) noexcept;
     void compand (const double* raw, float* feature, int count) noexcept;
     void activate (const float* x, float* y, int count) noexcept;
+
+    // For tests: the companding's approximation before its check, q[i] ~
+    // asinh (256 v[i]) / 6 for 2^-28 <= |256 v[i]| <= 2^26, and how many
+    // units in the last place it (and the activation's cubic) may be off.
+    void approximateCompand (const double* v, double* q, int count) noexcept;
+    std::int64_t approximateCompandMargin() noexcept;
+    std::int64_t activationMarginUlps() noexcept;
 }
 
 } // namespace ostrawen::drive::kernels

@@ -352,6 +352,35 @@ void wholeFeatures (const double* newest, const float* companded, const TapPlan&
     portable::wholeFeatures (newest, companded, plan, features);
 }
 
+void pairedFeatures (const double* newest0, const float* companded0, const double* newest1, const float* companded1,
+                     const TapPlan& plan, float* paired) noexcept
+{
+    float f[2][numFeatures];
+    if (plan.wholeTaps)
+    {
+        avx2::wholeFeatures (newest0, companded0, plan, f[0]);
+        avx2::wholeFeatures (newest1, companded1, plan, f[1]);
+    }
+    else
+    {
+        avx2::interpolatedFeatures (newest0, plan, f[0]);
+        avx2::interpolatedFeatures (newest1, plan, f[1]);
+    }
+    kernels::interleave (f[0], f[1], paired);
+}
+
+void compandPair (double v0, double v1, float& c0, float& c1) noexcept
+{
+    portable::compandPair (v0, v1, c0, c1);
+}
+
+void networkPaired (const float* paired, float& o0, float& o1) noexcept
+{
+    float f[2][numFeatures];
+    kernels::deinterleave (paired, f[0], f[1]);
+    avx2::networkPair (f[0], f[1], o0, o1);
+}
+
 } // namespace ostrawen::drive::kernels::avx2
 
 #else
@@ -362,6 +391,9 @@ namespace ostrawen::drive::kernels::avx2
 bool available() noexcept { return false; }
 void interpolatedFeatures (const double* newest, const TapPlan& plan, float* features) noexcept { portable::interpolatedFeatures (newest, plan, features); }
 void wholeFeatures (const double* newest, const float* companded, const TapPlan& plan, float* features) noexcept { portable::wholeFeatures (newest, companded, plan, features); }
+void pairedFeatures (const double* n0, const float* c0, const double* n1, const float* c1, const TapPlan& plan, float* paired) noexcept { portable::pairedFeatures (n0, c0, n1, c1, plan, paired); }
+void compandPair (double v0, double v1, float& c0, float& c1) noexcept { portable::compandPair (v0, v1, c0, c1); }
+void networkPaired (const float* paired, float& o0, float& o1) noexcept { portable::networkPaired (paired, o0, o1); }
 float network (const float* features) noexcept { return portable::network (features); }
 void networkPair (const float* f0, const float* f1, float& o0, float& o1) noexcept { portable::networkPair (f0, f1, o0, o1); }
 void compand (const double* raw, float* feature, int count) noexcept { portable::compand (raw, feature, count); }

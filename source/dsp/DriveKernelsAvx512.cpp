@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 
@@ -26,6 +27,7 @@
 
 #define OSTRAWEN_AVX512 __attribute__ ((target ("avx512f,avx512vl,avx512dq,avx512bw,fma")))
 #define OSTRAWEN_AVX512_INLINE inline __attribute__ ((target ("avx512f,avx512vl,avx512dq,avx512bw,fma"), always_inline))
+#define OSTRAWEN_AVX512_LAMBDA __attribute__ ((target ("avx512f,avx512vl,avx512dq,avx512bw,fma"), always_inline))
 
 namespace ostrawen::drive::kernels::avx512
 {
@@ -123,15 +125,19 @@ namespace
         const __m256i index = _mm256_cvttps_epi32 (p);
         const __m256 frac = _mm256_sub_ps (p, _mm256_cvtepi32_ps (index));
 
-        alignas (32) std::int32_t i[8];
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (i), index);
+        // The rows' byte offsets go through memory: eight plain loads are
+        // cheaper than moving each lane to an integer register.
+        alignas (32) std::int32_t offset[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (offset), _mm256_slli_epi32 (index, 5));
+        asm ("" : "+m" (offset));
 
         // One row per lane, then a transpose into the four coefficients.
-        const auto& c = cubic.c;
-        const __m512d z0 = _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_load_pd (c[i[0]])), _mm256_load_pd (c[i[4]]), 1);
-        const __m512d z1 = _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_load_pd (c[i[1]])), _mm256_load_pd (c[i[5]]), 1);
-        const __m512d z2 = _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_load_pd (c[i[2]])), _mm256_load_pd (c[i[6]]), 1);
-        const __m512d z3 = _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_load_pd (c[i[3]])), _mm256_load_pd (c[i[7]]), 1);
+        const char* c = reinterpret_cast<const char*> (cubic.c);
+        const auto row = [c] (std::int32_t byteOffset) { return reinterpret_cast<const double*> (c + byteOffset); };
+        const __m512d z0 = _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_load_pd (row (offset[0]))), _mm256_load_pd (row (offset[4])), 1);
+        const __m512d z1 = _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_load_pd (row (offset[1]))), _mm256_load_pd (row (offset[5])), 1);
+        const __m512d z2 = _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_load_pd (row (offset[2]))), _mm256_load_pd (row (offset[6])), 1);
+        const __m512d z3 = _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_load_pd (row (offset[3]))), _mm256_load_pd (row (offset[7])), 1);
         const __m512d u0 = _mm512_unpacklo_pd (z0, z1);   // c0 and c2 of rows 0 1, 4 5
         const __m512d u1 = _mm512_unpackhi_pd (z0, z1);   // c1 and c3 of rows 0 1, 4 5
         const __m512d u2 = _mm512_unpacklo_pd (z2, z3);
@@ -158,6 +164,7 @@ namespace
     OSTRAWEN_AVX512_INLINE void activateGroups (const __m256* sums, float* out, int groups)
     {
         std::uint64_t redo = 0;
+#pragma GCC unroll 8
         for (int g = 0; g < groups; ++g)
         {
             __mmask8 lanes;
@@ -176,64 +183,101 @@ namespace
         }
     }
 
-    // math::asinhOfMagnitude for eight values, operation for operation.
-    OSTRAWEN_AVX512_INLINE __m512d asinhOfMagnitude8 (__m512d a)
+    // The logarithm's table: 16 intervals of the mantissa [1, 2), each with
+    // 1 / c for its centre c and log c, so that log (m) = log c + log1p (m / c - 1)
+    // with |m / c - 1| < 1/32.
+    struct LogTable
     {
-        using namespace math;
+        alignas (64) double inverse[16];
+        alignas (64) double logCentre[16];
 
-        const __m512d w = add (a, _mm512_sqrt_pd (add (mul (a, a), splat (1.0))));
+        LogTable() noexcept
+        {
+            for (int j = 0; j < 16; ++j)
+            {
+                inverse[j] = 1.0 / (1.0 + (j + 0.5) / 16.0);
+                logCentre[j] = static_cast<double> (-std::log (static_cast<long double> (inverse[j])));
+            }
+        }
+    };
 
-        __m512i ix = _mm512_add_epi64 (_mm512_castpd_si512 (w),
-                                       _mm512_set1_epi64 (static_cast<long long> (std::uint64_t (0x3ff00000 - 0x3fe6a09e) << 32)));
-        const __m512d k = sub (_mm512_castsi512_pd (_mm512_or_si512 (_mm512_set1_epi64 (0x4330000000000000ll), _mm512_srli_epi64 (ix, 52))),
-                               splat (4503599627370496.0 + 1023.0));
-        ix = _mm512_add_epi64 (_mm512_and_si512 (ix, _mm512_set1_epi64 (0x000fffffffffffffll)),
-                               _mm512_set1_epi64 (static_cast<long long> (std::uint64_t (0x3fe6a09e) << 32)));
+    const LogTable logTable;
 
-        const __m512d f = sub (_mm512_castsi512_pd (ix), splat (1.0));
-        const __m512d hfsq = mul (mul (splat (0.5), f), f);
-        const __m512d s = _mm512_div_pd (f, add (splat (2.0), f));
-        const __m512d z = mul (s, s);
-        const __m512d z2 = mul (z, z);
+    // asinh (a) for tiny <= a <= 2^26, within about 2^-43 of exact: the odd
+    // series below 1/16, log (a + sqrt (a^2 + 1)) above. Fused multiply-adds
+    // throughout; the result is only trusted where the check in compand8
+    // allows.
+    OSTRAWEN_AVX512_INLINE __m512d fastAsinh8 (__m512d a)
+    {
+        const __m512d w = add (a, _mm512_sqrt_pd (_mm512_fmadd_pd (a, a, splat (1.0))));
 
-        const __m512d t1 = mul (z2, add (splat (lg2), mul (z2, add (splat (lg4), mul (z2, splat (lg6))))));
-        const __m512d t2 = mul (z, add (splat (lg1), mul (z2, add (splat (lg3), mul (z2, add (splat (lg5), mul (z2, splat (lg7))))))));
+        const __m512d e = _mm512_getexp_pd (w);
+        const __m512d m = _mm512_getmant_pd (w, _MM_MANT_NORM_1_2, _MM_MANT_SIGN_zero);
+        const __m512i j = _mm512_srli_epi64 (_mm512_castpd_si512 (m), 48);   // the top four mantissa bits (and the exponent's low bits, ignored)
+        const __m512d inverse = _mm512_permutex2var_pd (_mm512_load_pd (logTable.inverse), j, _mm512_load_pd (logTable.inverse + 8));
+        const __m512d logCentre = _mm512_permutex2var_pd (_mm512_load_pd (logTable.logCentre), j, _mm512_load_pd (logTable.logCentre + 8));
 
-        __m512d logW = mul (s, add (hfsq, add (t2, t1)));
-        logW = add (logW, mul (k, splat (ln2Lo)));
-        logW = sub (logW, hfsq);
-        logW = add (logW, f);
-        logW = add (logW, mul (k, splat (ln2Hi)));
+        const __m512d r = _mm512_fmadd_pd (m, inverse, splat (-1.0));
+        __m512d p = _mm512_fmadd_pd (r, splat (-1.0 / 8.0), splat (1.0 / 7.0));
+        p = _mm512_fmadd_pd (p, r, splat (-1.0 / 6.0));
+        p = _mm512_fmadd_pd (p, r, splat (1.0 / 5.0));
+        p = _mm512_fmadd_pd (p, r, splat (-1.0 / 4.0));
+        p = _mm512_fmadd_pd (p, r, splat (1.0 / 3.0));
+        p = _mm512_fmadd_pd (p, r, splat (-1.0 / 2.0));
+        const __m512d log1p = _mm512_fmadd_pd (mul (r, r), p, r);
+        const __m512d logW = add (_mm512_fmadd_pd (e, splat (0.6931471805599453), logCentre), log1p);
+
+        const __mmask8 small = _mm512_cmp_pd_mask (a, splat (math::seriesLimit), _CMP_LT_OQ);
+        if (small == 0)
+            return logW;
 
         const __m512d a2 = mul (a, a);
-        const __m512d poly = add (splat (s3), mul (a2, add (splat (s5), mul (a2, add (splat (s7),
-                                  mul (a2, add (splat (s9), mul (a2, splat (s11)))))))));
-        const __m512d series = add (a, mul (mul (a, a2), poly));
-
-        return _mm512_mask_blend_pd (_mm512_cmp_pd_mask (a, splat (seriesLimit), _CMP_LT_OQ), logW, series);
+        __m512d q = _mm512_fmadd_pd (a2, splat (math::s11), splat (math::s9));
+        q = _mm512_fmadd_pd (q, a2, splat (math::s7));
+        q = _mm512_fmadd_pd (q, a2, splat (math::s5));
+        q = _mm512_fmadd_pd (q, a2, splat (math::s3));
+        const __m512d series = _mm512_fmadd_pd (mul (a, a2), q, a);
+        return _mm512_mask_blend_pd (small, logW, series);
     }
 
-    // float (asinh (256 v) / 6) for the lanes in `lanes`: the fast asinh
-    // where its float is certain, math::compandedFeature elsewhere.
+    // Units in the last place (of the double) by which fastAsinh8 / 6 may
+    // stand from the library's asinh / 6; checked in a test.
+    constexpr std::int64_t compandMargin = 4096;
+
+    // asinh (256 v) / 6 before rounding to float, for tiny <= |256 v| <= 2^26.
+    OSTRAWEN_AVX512_INLINE __m512d approximateCompand8 (__m512d v)
+    {
+        const __m512d sign = splat (-0.0);
+        const __m512d y = mul (splat (256.0), v);
+        const __m512d a = _mm512_andnot_pd (sign, y);
+        const __m512d r = fastAsinh8 (a);
+        return mul (_mm512_or_pd (r, _mm512_and_pd (sign, y)), splat (1.0 / 6.0));
+    }
+
+    // float (asinh (256 v) / 6) for the lanes in `lanes`, the library's float
+    // in every case: the fast asinh where the float it rounds to is certain,
+    // math::compandedFeature (and with it the library) elsewhere.
     OSTRAWEN_AVX512_INLINE __m256 compand8 (__m512d v, __mmask8 lanes)
     {
         using namespace math;
 
-        const __m512d sign = splat (-0.0);
-        const __m512d y = mul (splat (256.0), v);
-        const __m512d a = _mm512_andnot_pd (sign, y);
-        const __mmask8 inRange = _mm512_cmp_pd_mask (a, splat (largest), _CMP_LE_OQ);
-        const __mmask8 small = _mm512_cmp_pd_mask (a, splat (tiny), _CMP_LT_OQ);
+        const __m512d a = _mm512_andnot_pd (splat (-0.0), mul (splat (256.0), v));
+        const __mmask8 inRange = _mm512_cmp_pd_mask (a, splat (largest), _CMP_LE_OQ)
+                                 & _mm512_cmp_pd_mask (a, splat (tiny), _CMP_GE_OQ);
 
-        const __m512d r = asinhOfMagnitude8 (_mm512_maskz_mov_pd (inRange, a));
-        const __m512d q = mul (_mm512_or_pd (_mm512_andnot_pd (sign, r), _mm512_and_pd (sign, y)), splat (1.0 / 6.0));
-
+        const __m512d q = approximateCompand8 (_mm512_mask_blend_pd (inRange, splat (1.0), v));
         const __m512i fromMidpoint = _mm512_sub_epi64 (_mm512_and_si512 (_mm512_castpd_si512 (q), _mm512_set1_epi64 (0x1fffffff)),
                                                        _mm512_set1_epi64 (0x10000000));
-        const __mmask8 clear = _mm512_cmp_epi64_mask (_mm512_abs_epi64 (fromMidpoint), _mm512_set1_epi64 (margin), _MM_CMPINT_NLE);
-        const __mmask8 redo = lanes & static_cast<__mmask8> (~(clear & inRange & static_cast<__mmask8> (~small)));
-
+        const __mmask8 clear = _mm512_cmp_epi64_mask (_mm512_abs_epi64 (fromMidpoint), _mm512_set1_epi64 (compandMargin), _MM_CMPINT_NLE);
         __m256 result = _mm512_cvtpd_ps (q);
+
+        // Tiny arguments (silence, decaying tails): asinh rounds to the
+        // argument itself, divided directly as the scalar code does.
+        const __mmask8 small = lanes & _mm512_cmp_pd_mask (a, splat (tiny), _CMP_LT_OQ);
+        if (small != 0)
+            result = _mm256_mask_blend_ps (small, result, _mm512_cvtpd_ps (_mm512_div_pd (mul (splat (256.0), v), splat (6.0))));
+
+        const __mmask8 redo = lanes & static_cast<__mmask8> (~(clear & inRange)) & static_cast<__mmask8> (~small);
         if (redo != 0)
         {
             alignas (64) double in[8];
@@ -286,6 +330,7 @@ namespace
 OSTRAWEN_AVX512
 void interpolatedFeatures (const double* newest, const TapPlan& plan, float* features) noexcept
 {
+#pragma GCC unroll 5
     for (int g = 0; g < 5; ++g)
     {
         const TapPairs taps = tapPairs (newest, plan, g);
@@ -303,11 +348,7 @@ void interpolatedFeatures (const double* newest, const TapPlan& plan, float* fea
 OSTRAWEN_AVX512
 void wholeFeatures (const double* newest, const float* companded, const TapPlan& plan, float* features) noexcept
 {
-    bool consecutive = true;   // the first 32 taps are the newest 32 samples (48 kHz)
-    for (int i = 0; i < 32; ++i)
-        consecutive = consecutive && plan.delays[i] == i;
-
-    if (! consecutive)
+    if (! plan.consecutive)
     {
         portable::wholeFeatures (newest, companded, plan, features);
         return;
@@ -378,30 +419,39 @@ float network (const float* features) noexcept
     return o;
 }
 
+namespace
+{
+    // The 64-bit pair at p in every pair of lanes.
+    OSTRAWEN_AVX512_INLINE __m256 broadcastPair (const float* p)
+    {
+        std::int64_t bits;
+        std::memcpy (&bits, p, sizeof bits);
+        return _mm256_castsi256_ps (_mm256_set1_epi64x (bits));
+    }
+
+    // Interleaves eight features of each model: lane 2k + m = feature k of
+    // model m, for the eight floats a (model 0) and b (model 1).
+    OSTRAWEN_AVX512_INLINE __m512 interleave8 (__m256 a, __m256 b)
+    {
+        const __m512i order = _mm512_setr_epi32 (0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+        return _mm512_permutex2var_ps (_mm512_castps256_ps512 (a), order, _mm512_castps256_ps512 (b));
+    }
+}
+
 // Both models run every layer together, interleaved lane by lane: each of
 // the long in-order sums has independent ones beside it. Six eight-lane
 // chains keep both adders busy while each waits for its previous sum.
 OSTRAWEN_AVX512
-void networkPair (const float* features0, const float* features1, float& o0, float& o1) noexcept
+void networkPaired (const float* paired, float& o0, float& o1) noexcept
 {
-    // Feature i of both models as one 64-bit pair, ready for broadcasting.
-    alignas (64) double paired[80];
-    const __m512i interleave = _mm512_setr_epi32 (0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-    for (int i = 0; i < 80; i += 8)
-    {
-        const __mmask8 valid = i + 8 <= numFeatures ? 0xff : 0x0f;
-        const __m512 a = _mm512_castps256_ps512 (_mm256_maskz_loadu_ps (valid, features0 + i));
-        const __m512 b = _mm512_castps256_ps512 (_mm256_maskz_loadu_ps (valid, features1 + i));
-        _mm512_store_pd (paired + i, _mm512_castps_pd (_mm512_permutex2var_ps (a, interleave, b)));
-    }
-
     __m256 s[6];
     for (auto& v : s)
         v = _mm256_setzero_ps();
+#pragma GCC unroll 4
     for (int i = 0; i < numFeatures; ++i)
     {
         const float* w = pairWeights.w0[i];
-        const __m256 f = _mm256_castpd_ps (_mm256_set1_pd (paired[i]));
+        const __m256 f = broadcastPair (paired + 2 * i);
         s[0] = _mm256_add_ps (s[0], _mm256_mul_ps (f, _mm256_load_ps (w)));
         s[1] = _mm256_add_ps (s[1], _mm256_mul_ps (f, _mm256_load_ps (w + 8)));
         s[2] = _mm256_add_ps (s[2], _mm256_mul_ps (f, _mm256_load_ps (w + 16)));
@@ -410,29 +460,127 @@ void networkPair (const float* features0, const float* features1, float& o0, flo
         s[5] = _mm256_add_ps (s[5], _mm256_mul_ps (f, _mm256_load_ps (w + 40)));
     }
 
-    alignas (64) double h1[numHidden1];   // unit j of both models as one pair
-    activateGroups (s, reinterpret_cast<float*> (h1), 6);
+    alignas (64) float h1[2 * numHidden1];   // unit j of both models as one pair
+    activateGroups (s, h1, 6);
 
     __m256 t[3] = { _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
     for (int j = 0; j < numHidden1; ++j)
     {
         const float* w = pairWeights.w1[j];
-        const __m256 h = _mm256_castpd_ps (_mm256_set1_pd (h1[j]));
+        const __m256 h = broadcastPair (h1 + 2 * j);
         t[0] = _mm256_add_ps (t[0], _mm256_mul_ps (h, _mm256_load_ps (w)));
         t[1] = _mm256_add_ps (t[1], _mm256_mul_ps (h, _mm256_load_ps (w + 8)));
         t[2] = _mm256_add_ps (t[2], _mm256_mul_ps (h, _mm256_load_ps (w + 16)));
     }
 
-    alignas (32) double h2[numHidden2];
-    activateGroups (t, reinterpret_cast<float*> (h2), 3);
+    alignas (32) float h2[2 * numHidden2];
+    activateGroups (t, h2, 3);
 
     __m128 o = _mm_setzero_ps();
     for (int k = 0; k < numHidden2; ++k)
-        o = _mm_add_ps (o, _mm_mul_ps (_mm_castpd_ps (_mm_load_sd (h2 + k)), _mm_load_ps (pairWeights.out[k])));
+        o = _mm_add_ps (o, _mm_mul_ps (_mm256_castps256_ps128 (broadcastPair (h2 + 2 * k)), _mm_load_ps (pairWeights.out[k])));
 
     o0 = _mm_cvtss_f32 (o);
     o1 = _mm_cvtss_f32 (_mm_shuffle_ps (o, o, 1));
 }
+
+OSTRAWEN_AVX512
+void networkPair (const float* features0, const float* features1, float& o0, float& o1) noexcept
+{
+    alignas (64) float paired[2 * 80];
+    for (int i = 0; i < 80; i += 8)
+    {
+        const __mmask8 valid = i + 8 <= numFeatures ? 0xff : 0x0f;
+        _mm512_store_ps (paired + 2 * i, interleave8 (_mm256_maskz_loadu_ps (valid, features0 + i),
+                                                      _mm256_maskz_loadu_ps (valid, features1 + i)));
+    }
+    networkPaired (paired, o0, o1);
+}
+
+OSTRAWEN_AVX512
+void pairedFeatures (const double* newest0, const float* companded0, const double* newest1, const float* companded1,
+                     const TapPlan& plan, float* paired) noexcept
+{
+    float* pairedCompanded = paired + 2 * numTaps;
+
+    if (plan.wholeTaps && ! plan.consecutive)
+    {
+        float f[2][80];
+        avx512::wholeFeatures (newest0, companded0, plan, f[0]);
+        avx512::wholeFeatures (newest1, companded1, plan, f[1]);
+        kernels::interleave (f[0], f[1], paired);
+        return;
+    }
+
+    if (plan.wholeTaps)
+    {
+        // Taps 8b ... 8b + 7 are the samples newest - 8b - 7 ... newest - 8b,
+        // oldest first in memory: reversed while interleaving.
+        const __m512i reverse = _mm512_setr_epi32 (7, 23, 6, 22, 5, 21, 4, 20, 3, 19, 2, 18, 1, 17, 0, 16);
+        const auto both = [&reverse] (__m256 a, __m256 b) OSTRAWEN_AVX512_LAMBDA
+        {
+            return _mm512_permutex2var_ps (_mm512_castps256_ps512 (a), reverse, _mm512_castps256_ps512 (b));
+        };
+
+#pragma GCC unroll 4
+        for (int b = 0; b < 4; ++b)
+        {
+            const int back = 8 * b + 7;
+            _mm512_storeu_ps (paired + 16 * b, both (_mm512_cvtpd_ps (_mm512_loadu_pd (newest0 - back)),
+                                                     _mm512_cvtpd_ps (_mm512_loadu_pd (newest1 - back))));
+            _mm512_storeu_ps (pairedCompanded + 16 * b, both (_mm256_loadu_ps (companded0 - back), _mm256_loadu_ps (companded1 - back)));
+        }
+
+        for (int i = 32; i < numTaps; ++i)
+        {
+            const int d = plan.delays[i];
+            paired[2 * i] = static_cast<float> (newest0[-d]);
+            paired[2 * i + 1] = static_cast<float> (newest1[-d]);
+            pairedCompanded[2 * i] = companded0[-d];
+            pairedCompanded[2 * i + 1] = companded1[-d];
+        }
+        return;
+    }
+
+#pragma GCC unroll 5
+    for (int g = 0; g < 5; ++g)
+    {
+        const TapPairs taps0 = tapPairs (newest0, plan, g);
+        const TapPairs taps1 = tapPairs (newest1, plan, g);
+        const __m512d f = _mm512_loadu_pd (plan.fractions + 8 * g);
+        const __m512d raw0 = add (taps0.newer, mul (sub (taps0.older, taps0.newer), f));
+        const __m512d raw1 = add (taps1.newer, mul (sub (taps1.older, taps1.newer), f));
+        const __mmask16 lanes = g == 4 ? 0x0fff : 0xffff;
+        _mm512_mask_storeu_ps (paired + 16 * g, lanes, interleave8 (_mm512_cvtpd_ps (raw0), _mm512_cvtpd_ps (raw1)));
+
+        // A whole tap's companded input is its stored sample itself.
+        const __mmask8 whole = _mm512_cmp_pd_mask (f, _mm512_setzero_pd(), _CMP_EQ_OQ);
+        const __m256 c0 = compand8 (_mm512_mask_blend_pd (whole, raw0, taps0.newer), groupLanes (g));
+        const __m256 c1 = compand8 (_mm512_mask_blend_pd (whole, raw1, taps1.newer), groupLanes (g));
+        _mm512_mask_storeu_ps (pairedCompanded + 16 * g, lanes, interleave8 (c0, c1));
+    }
+}
+
+OSTRAWEN_AVX512
+void compandPair (double v0, double v1, float& c0, float& c1) noexcept
+{
+    const __m256 c = compand8 (_mm512_castpd128_pd512 (_mm_setr_pd (v0, v1)), 0x03);
+    c0 = _mm256_cvtss_f32 (c);
+    c1 = _mm_cvtss_f32 (_mm_shuffle_ps (_mm256_castps256_ps128 (c), _mm256_castps256_ps128 (c), 1));
+}
+
+OSTRAWEN_AVX512
+void approximateCompand (const double* v, double* q, int count) noexcept
+{
+    for (int i = 0; i < count; i += 8)
+    {
+        const __mmask8 lanes = count - i >= 8 ? 0xff : static_cast<__mmask8> ((1u << (count - i)) - 1);
+        _mm512_mask_storeu_pd (q + i, lanes, approximateCompand8 (_mm512_mask_loadu_pd (splat (1.0), lanes, v + i)));
+    }
+}
+
+std::int64_t approximateCompandMargin() noexcept { return compandMargin; }
+std::int64_t activationMarginUlps() noexcept { return activationMargin; }
 
 OSTRAWEN_AVX512
 void compand (const double* raw, float* feature, int count) noexcept
@@ -457,7 +605,13 @@ void wholeFeatures (const double* newest, const float* companded, const TapPlan&
 float network (const float* features) noexcept { return portable::network (features); }
 void networkPair (const float* f0, const float* f1, float& o0, float& o1) noexcept { portable::networkPair (f0, f1, o0, o1); }
 void compand (const double* raw, float* feature, int count) noexcept { portable::compand (raw, feature, count); }
+void pairedFeatures (const double* n0, const float* c0, const double* n1, const float* c1, const TapPlan& plan, float* paired) noexcept { portable::pairedFeatures (n0, c0, n1, c1, plan, paired); }
+void compandPair (double v0, double v1, float& c0, float& c1) noexcept { portable::compandPair (v0, v1, c0, c1); }
+void networkPaired (const float* paired, float& o0, float& o1) noexcept { portable::networkPaired (paired, o0, o1); }
 void activate (const float* x, float* y, int count) noexcept { portable::activate (x, y, count); }
+void approximateCompand (const double*, double*, int) noexcept {}
+std::int64_t approximateCompandMargin() noexcept { return 0; }
+std::int64_t activationMarginUlps() noexcept { return 0; }
 
 } // namespace ostrawen::drive::kernels::avx512
 
