@@ -8,6 +8,15 @@
 #include <emmintrin.h>
 #endif
 
+// On x86-64 the frame is also compiled for AVX2 processors and the better
+// version chosen when the library loads; both compute the same values (no
+// fused multiply-adds are formed, see CMakeLists.txt).
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
+#define OSTRAWEN_WIDE_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+#else
+#define OSTRAWEN_WIDE_CLONES
+#endif
+
 namespace pulse
 {
 
@@ -207,6 +216,7 @@ void BuildTone::updateCoefficients (double build, const double* filterWeights, b
     excitement = smoothstep (clamp01 ((build - 0.75) * 4.0));
 }
 
+OSTRAWEN_WIDE_CLONES
 void BuildTone::process (const double* input, double* output, int channels, double build, double drive,
                          const double* characterWeights, const double* filterWeights, bool harmonic) noexcept
 {

@@ -4,6 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+// The per-sample steps are inlined into the sample loop, which is compiled
+// twice (see Engine::process).
+#if defined(__GNUC__)
+#define OSTRAWEN_SAMPLE_STEP __attribute__ ((always_inline)) inline
+#else
+#define OSTRAWEN_SAMPLE_STEP inline
+#endif
 
 namespace pulse
 {
@@ -102,7 +111,7 @@ Engine::Block Engine::startBlock (const Parameters& parameters, const Timing& ti
     return b;
 }
 
-void Engine::smoothControls (const Parameters& parameters) noexcept
+OSTRAWEN_SAMPLE_STEP void Engine::smoothControls (const Parameters& parameters) noexcept
 {
     const auto smooth = [this] (double& x, double target) { x += (target - x) * smoothingCoeff; };
 
@@ -113,7 +122,7 @@ void Engine::smoothControls (const Parameters& parameters) noexcept
     smooth (outputDbSmoothed, std::clamp (parameters.outputDb, -24.0, 6.0));
 }
 
-Engine::Clock Engine::advanceClock (const Parameters& parameters, const Block& block, double p, bool firstOfBlock) noexcept
+OSTRAWEN_SAMPLE_STEP Engine::Clock Engine::advanceClock (const Parameters& parameters, const Block& block, double p, bool firstOfBlock) noexcept
 {
     const double bar = block.beatsPerBar;
     const double target = block.targetCycleBeats;
@@ -216,7 +225,7 @@ Engine::Clock Engine::advanceClock (const Parameters& parameters, const Block& b
     return clock;
 }
 
-double Engine::outputGain() noexcept
+OSTRAWEN_SAMPLE_STEP double Engine::outputGain() noexcept
 {
     if (outputDbSmoothed != outputTrimDb)
     {
@@ -227,7 +236,33 @@ double Engine::outputGain() noexcept
     return outputTrim;
 }
 
-void Engine::slewGains (const Parameters& parameters, const Block& block, const Clock& clock,
+OSTRAWEN_SAMPLE_STEP const shape::Fit& Engine::envelopeFit (double cycleMs, double barMs, bool cap) noexcept
+{
+    const double inputs[5] = { lengthSmoothed, cycleMs, barMs, attackSmoothed, releaseSmoothed };
+
+    if (! fitValid || cap != fitCap || std::memcmp (inputs, fitInputs, sizeof inputs) != 0)
+    {
+        std::memcpy (fitInputs, inputs, sizeof inputs);
+        fitCap = cap;
+        fitValid = true;
+        fitted = shape::fit (shape::windowMs (lengthSmoothed, cycleMs, barMs, cap), attackSmoothed, releaseSmoothed);
+    }
+
+    return fitted;
+}
+
+OSTRAWEN_SAMPLE_STEP double Engine::depthFraction() noexcept
+{
+    if (std::memcmp (&depthSmoothed, &depthFor, sizeof depthFor) != 0)
+    {
+        depthFor = depthSmoothed;
+        depthAsFraction = depthSmoothed / 100.0;
+    }
+
+    return depthAsFraction;
+}
+
+OSTRAWEN_SAMPLE_STEP void Engine::slewGains (const Parameters& parameters, const Block& block, const Clock& clock,
                         int numChannels, bool bypassed) noexcept
 {
     double targetLeft = 1.0;
@@ -236,14 +271,16 @@ void Engine::slewGains (const Parameters& parameters, const Block& block, const 
     if (block.clockRuns && ! bypassed)
     {
         const bool cap = parameters.soundRevision && ! parameters.rateModeHz;
-        const auto f = shape::fit (shape::windowMs (lengthSmoothed, clock.cycleMs, block.barMs, cap),
-                                   attackSmoothed, releaseSmoothed);
+        const auto& f = envelopeFit (clock.cycleMs, block.barMs, cap);
 
         const double eL = shape::envelope (clock.phase, clock.cycleMs, f);
         const double eR = stereoPhase == 0.0 ? eL
                                              : shape::envelope (shape::frac (clock.phase + stereoPhase), clock.cycleMs, f);
-        const double gL = shape::pulseGain (depthSmoothed, eL);
-        const double gR = shape::pulseGain (depthSmoothed, eR);
+
+        // shape::pulseGain, with the depth fraction kept.
+        const double depth = depthFraction();
+        const double gL = 1.0 - depth * (1.0 - eL);
+        const double gR = 1.0 - depth * (1.0 - eR);
         const double out = outputGain();
         const double m = panMix;
 
@@ -277,6 +314,12 @@ void Engine::slewGains (const Parameters& parameters, const Block& block, const 
     gainRight = slew (gainRight, targetRight, fastStep);
 }
 
+// The sample loop with its per-sample steps inlined, also compiled for AVX2
+// processors and chosen when the library loads (the same values either way:
+// no fused multiply-adds are formed, see CMakeLists.txt).
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
+__attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+#endif
 void Engine::process (float* const* channels, int numChannels, int numSamples,
                       const Parameters& parameters, Timing timing, bool bypassed) noexcept
 {

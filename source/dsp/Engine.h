@@ -3,6 +3,7 @@
 #include "dsp/BuildTone.h"
 #include "dsp/DriveCore.h"
 #include "dsp/Parameters.h"
+#include "dsp/PulseShape.h"
 #include "dsp/Timing.h"
 
 #include <cstdint>
@@ -48,6 +49,8 @@ private:
     void slewGains (const Parameters& parameters, const Block& block, const Clock& clock,
                     int numChannels, bool bypassed) noexcept;
     double outputGain() noexcept;
+    const shape::Fit& envelopeFit (double cycleMs, double barMs, bool cap) noexcept;
+    double depthFraction() noexcept;
 
     // The Build section (EngineBuild.cpp): its controls at the start of each
     // sample, and the processed frame with the fade applied and the gains.
@@ -114,6 +117,16 @@ private:
     // the trim moves.
     double outputTrimDb = 0.0;
     double outputTrim = 1.0;
+
+    // The envelope's fitted times and the depth as a fraction, kept with the
+    // inputs they were worked out from: once the smoothing has settled they
+    // stay the same from sample to sample.
+    double fitInputs[5] {};
+    bool fitCap = false;
+    bool fitValid = false;
+    shape::Fit fitted;
+    double depthFor = 0.0;
+    double depthAsFraction = 0.0;
 };
 
 } // namespace pulse

@@ -7,6 +7,15 @@
 #include <algorithm>
 #include <cmath>
 
+// Run once per sample: also compiled for AVX2 processors and chosen when the
+// library loads (the same values either way: no fused multiply-adds are
+// formed, see CMakeLists.txt).
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
+#define OSTRAWEN_WIDE_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+#else
+#define OSTRAWEN_WIDE_CLONES
+#endif
+
 namespace pulse
 {
 
@@ -31,6 +40,7 @@ namespace
     inline double fourthRoot (double v) noexcept { return std::sqrt (std::sqrt (v)); }
 }
 
+OSTRAWEN_WIDE_CLONES
 Engine::BuildSample Engine::buildControls (const Parameters& parameters, bool sectionOn) noexcept
 {
     // A prepared instance starts with the chosen character and filter rather
@@ -136,6 +146,7 @@ void Engine::trackInputWhileIdle (const double* lastInput, int numChannels) noex
     }
 }
 
+OSTRAWEN_WIDE_CLONES
 void Engine::processLegacyBuild (const double* dry, double* wet, int numChannels, const Parameters& parameters,
                                  const BuildSample& s) noexcept
 {
@@ -220,6 +231,7 @@ void Engine::processLegacyBuild (const double* dry, double* wet, int numChannels
     }
 }
 
+OSTRAWEN_WIDE_CLONES
 void Engine::writeFrame (float* const* channels, int numChannels, int i, const Parameters& parameters,
                          const BuildSample& build) noexcept
 {

@@ -89,7 +89,13 @@ inline double envelope (double phase, double cycleMs, const Fit& f) noexcept
     if (t >= f.window)
         return 0.0;
 
-    return std::min (raisedCosine (t / f.attack), raisedCosine ((f.window - t) / f.release));
+    // A quotient of at least 1 holds the curve at 1; when the numerator
+    // reaches the denominator the rounded quotient is at least 1 too, so the
+    // division (and the cosine) can be left out.
+    const double u = f.window - t;
+    const double rise = t >= f.attack ? 1.0 : raisedCosine (t / f.attack);
+    const double fall = u >= f.release ? 1.0 : raisedCosine (u / f.release);
+    return std::min (rise, fall);
 }
 
 // Gain of a pulse at depth 0 ... 100 % for envelope value e.
