@@ -98,17 +98,6 @@ void Core::store (double high, float compandedHigh) noexcept
     companded[writePosition] = companded[writePosition + historySize] = compandedHigh;
 }
 
-double Core::split (double x) noexcept
-{
-    double high = 0.0;
-    const double low = crossover (x, high);
-
-    // Only whole taps read the stored companded value; with fractional taps
-    // every companded input is computed from its interpolated sample.
-    store (high, taps.wholeTaps ? kernels::math::compandedFeature (high) : 0.0f);
-    return low;
-}
-
 bool Core::networkReady() noexcept
 {
     if (filled < warmUpLength)
@@ -134,26 +123,36 @@ double Core::tapValue (int tap) const noexcept
     return a + (b - a) * taps.fractions[tap];
 }
 
-void Core::gatherFeatures (float* features) const noexcept
+kernels::TapSource Core::tapSource (double high, float compandedHigh) const noexcept
 {
     const int newest = writePosition + historySize;
-
-    if (taps.wholeTaps)
-        kernels::wholeFeatures (history + newest, companded + newest, taps, features);
-    else
-        kernels::interpolatedFeatures (history + newest, taps, features);
+    return { history + newest, companded + newest, high, compandedHigh };
 }
 
 double Core::processSample (double x) noexcept
 {
-    const double low = split (x);
-    double part = 0.0;
+    double high = 0.0;
+    const double low = crossover (x, high);
 
+    // Only whole taps read the stored companded value; with fractional taps
+    // every companded input is computed from its interpolated sample.
+    float compandedHigh = 0.0f, unused = 0.0f;
+    if (taps.wholeTaps)
+        kernels::compandPair (high, high, compandedHigh, unused);
+
+    // The taps are read before the new sample is stored (it comes along in
+    // a register): no read waits for that store.
+    double part = 0.0;
     if (networkReady())
     {
-        float features[numInputs + 4];
-        gatherFeatures (features);
+        float features[numInputs];
+        kernels::features (tapSource (high, compandedHigh), taps, features);
+        store (high, compandedHigh);
         part = outputStage (kernels::network (features));
+    }
+    else
+    {
+        store (high, compandedHigh);
     }
 
     advance();
@@ -178,8 +177,6 @@ void Core::processPair (Core& first, Core& second, double x0, double x1, double&
     float companded0 = 0.0f, companded1 = 0.0f;
     if (first.taps.wholeTaps)
         kernels::compandPair (high0, high1, companded0, companded1);
-    first.store (high0, companded0);
-    second.store (high1, companded1);
 
     const bool ready0 = first.networkReady();
     const bool ready1 = second.networkReady();
@@ -189,22 +186,29 @@ void Core::processPair (Core& first, Core& second, double x0, double x1, double&
     if (ready0 && ready1)
     {
         // Both models' features side by side, as the paired network reads them.
-        alignas (64) float paired[2 * (numInputs + 4)];
-        float o0 = 0.0f, o1 = 0.0f;
+        alignas (64) float paired[2 * numInputs];
+        kernels::pairedFeatures (first.tapSource (high0, companded0), second.tapSource (high1, companded1), first.taps, paired);
+        first.store (high0, companded0);
+        second.store (high1, companded1);
 
-        const int newest0 = first.writePosition + historySize;
-        const int newest1 = second.writePosition + historySize;
-        kernels::pairedFeatures (first.history + newest0, first.companded + newest0,
-                                 second.history + newest1, second.companded + newest1, first.taps, paired);
+        float o0 = 0.0f, o1 = 0.0f;
         kernels::networkPaired (paired, o0, o1);
         part0 = outputStage (o0);
         part1 = outputStage (o1);
     }
     else if (ready0 || ready1)
     {
-        float f[numInputs + 4];
-        (ready0 ? first : second).gatherFeatures (f);
-        (ready0 ? part0 : part1) = outputStage (kernels::network (f));
+        float features[numInputs];
+        Core& ready = ready0 ? first : second;
+        kernels::features (ready0 ? first.tapSource (high0, companded0) : second.tapSource (high1, companded1), ready.taps, features);
+        first.store (high0, companded0);
+        second.store (high1, companded1);
+        (ready0 ? part0 : part1) = outputStage (kernels::network (features));
+    }
+    else
+    {
+        first.store (high0, companded0);
+        second.store (high1, companded1);
     }
 
     first.advance();

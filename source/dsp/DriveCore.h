@@ -76,11 +76,10 @@ private:
     double crossover (double x, double& high) noexcept;
     // Stores the frame's high band (and its companded float) in the rings.
     void store (double high, float compandedHigh) noexcept;
-    // Runs the crossover and stores the high band; returns the low band.
-    double split (double x) noexcept;
     // True once the warm-up is over; counts the warm-up frames until then.
     bool networkReady() noexcept;
-    void gatherFeatures (float* features) const noexcept;
+    // Where this frame's taps read, before its high band is stored.
+    kernels::TapSource tapSource (double high, float compandedHigh) const noexcept;
     void advance() noexcept;
 
     Biquad lowpass[2];

@@ -11,7 +11,6 @@ namespace ostrawen::drive::kernels
 
 namespace
 {
-    constexpr int numInputs = 76;
     constexpr int numHidden1 = 24;
     constexpr int numHidden2 = 12;
 
@@ -28,28 +27,6 @@ namespace
     }
 
     const Width width = chooseWidth();
-}
-
-void interleave (const float* features0, const float* features1, float* paired) noexcept
-{
-    for (int i = 0; i < numFeatures; ++i)
-    {
-        paired[2 * i] = features0[i];
-        paired[2 * i + 1] = features1[i];
-    }
-}
-
-void deinterleave (const float* paired, float* features0, float* features1) noexcept
-{
-    for (int i = 0; i < numFeatures; ++i)
-    {
-        features0[i] = paired[2 * i];
-        features1[i] = paired[2 * i + 1];
-    }
-}
-
-namespace
-{
 
     void activateLayer (const float* in, float* out, int count) noexcept
     {
@@ -63,7 +40,7 @@ namespace
     {
         float sum1[models][numHidden1] {};
 
-        for (int i = 0; i < numInputs; ++i)
+        for (int i = 0; i < numFeatures; ++i)
             for (int m = 0; m < models; ++m)
                 for (int j = 0; j < numHidden1; ++j)
                     sum1[m][j] += features[m][i] * data::w0[i][j];
@@ -86,6 +63,17 @@ namespace
                 o += h2[k] * data::outputWeights[k];
             outputs[m] = o;
         }
+    }
+
+    // The sample `delay` frames back; the newest is not in the ring yet.
+    inline double sampleAt (const TapSource& s, std::int32_t delay) noexcept
+    {
+        return delay == 0 ? s.newest : s.history[-delay];
+    }
+
+    inline float companded (const TapSource& s, std::int32_t delay) noexcept
+    {
+        return delay == 0 ? s.newestCompanded : s.companded[-delay];
     }
 }
 
@@ -114,18 +102,47 @@ void planTaps (TapPlan& plan, const std::int32_t* delays, const double* fraction
         {
             plan.newerIndex[g][k] = oldestTap + 1 - d[k];
             plan.olderIndex[g][k] = oldestTap - d[k];
+            if (d[k] == 0)
+                plan.newestTaps[g] = static_cast<std::uint8_t> (plan.newestTaps[g] | (1u << k));
         }
+    }
+}
+
+void interleave (const float* features0, const float* features1, float* paired) noexcept
+{
+    for (int i = 0; i < numFeatures; ++i)
+    {
+        paired[2 * i] = features0[i];
+        paired[2 * i + 1] = features1[i];
+    }
+}
+
+void deinterleave (const float* paired, float* features0, float* features1) noexcept
+{
+    for (int i = 0; i < numFeatures; ++i)
+    {
+        features0[i] = paired[2 * i];
+        features1[i] = paired[2 * i + 1];
     }
 }
 
 namespace portable
 {
-    void interpolatedFeatures (const double* newest, const TapPlan& plan, float* features) noexcept
+    void features (const TapSource& source, const TapPlan& plan, float* features) noexcept
     {
         for (int i = 0; i < numTaps; ++i)
         {
-            const double a = newest[-plan.delays[i]];
-            const double b = newest[-plan.delays[i] - 1];
+            const std::int32_t d = plan.delays[i];
+
+            if (plan.wholeTaps)
+            {
+                features[i] = static_cast<float> (sampleAt (source, d));
+                features[numTaps + i] = companded (source, d);
+                continue;
+            }
+
+            const double a = sampleAt (source, d);
+            const double b = source.history[-d - 1];
             const double raw = a + (b - a) * plan.fractions[i];
             features[i] = static_cast<float> (raw);
 
@@ -135,43 +152,18 @@ namespace portable
         }
     }
 
-    void wholeFeatures (const double* newest, const float* companded, const TapPlan& plan, float* features) noexcept
-    {
-        for (int i = 0; i < numTaps; ++i)
-        {
-            features[i] = static_cast<float> (newest[-plan.delays[i]]);
-            features[numTaps + i] = companded[-plan.delays[i]];
-        }
-    }
-
-    void pairedFeatures (const double* newest0, const float* companded0, const double* newest1, const float* companded1,
-                         const TapPlan& plan, float* paired) noexcept
+    void pairedFeatures (const TapSource& source0, const TapSource& source1, const TapPlan& plan, float* paired) noexcept
     {
         float f[2][numFeatures];
-        if (plan.wholeTaps)
-        {
-            portable::wholeFeatures (newest0, companded0, plan, f[0]);
-            portable::wholeFeatures (newest1, companded1, plan, f[1]);
-        }
-        else
-        {
-            portable::interpolatedFeatures (newest0, plan, f[0]);
-            portable::interpolatedFeatures (newest1, plan, f[1]);
-        }
-        kernels::interleave (f[0], f[1], paired);
+        portable::features (source0, plan, f[0]);
+        portable::features (source1, plan, f[1]);
+        interleave (f[0], f[1], paired);
     }
 
     void compandPair (double v0, double v1, float& c0, float& c1) noexcept
     {
         c0 = math::compandedFeature (v0);
         c1 = math::compandedFeature (v1);
-    }
-
-    void networkPaired (const float* paired, float& o0, float& o1) noexcept
-    {
-        float f[2][numFeatures];
-        kernels::deinterleave (paired, f[0], f[1]);
-        portable::networkPair (f[0], f[1], o0, o1);
     }
 
     float network (const float* features) noexcept
@@ -181,9 +173,11 @@ namespace portable
         return o;
     }
 
-    void networkPair (const float* features0, const float* features1, float& o0, float& o1) noexcept
+    void networkPaired (const float* paired, float& o0, float& o1) noexcept
     {
-        const float* features[2] = { features0, features1 };
+        float f[2][numFeatures];
+        deinterleave (paired, f[0], f[1]);
+        const float* features[2] = { f[0], f[1] };
         float o[2];
         runNetworks<2> (features, o);
         o0 = o[0];
@@ -202,34 +196,23 @@ namespace portable
     }
 }
 
-void interpolatedFeatures (const double* newest, const TapPlan& plan, float* features) noexcept
+void features (const TapSource& source, const TapPlan& plan, float* out) noexcept
 {
     switch (width)
     {
-        case Width::avx512: avx512::interpolatedFeatures (newest, plan, features); break;
-        case Width::avx2: avx2::interpolatedFeatures (newest, plan, features); break;
-        default: portable::interpolatedFeatures (newest, plan, features); break;
+        case Width::avx512: avx512::features (source, plan, out); break;
+        case Width::avx2: avx2::features (source, plan, out); break;
+        default: portable::features (source, plan, out); break;
     }
 }
 
-void wholeFeatures (const double* newest, const float* companded, const TapPlan& plan, float* features) noexcept
+void pairedFeatures (const TapSource& source0, const TapSource& source1, const TapPlan& plan, float* paired) noexcept
 {
     switch (width)
     {
-        case Width::avx512: avx512::wholeFeatures (newest, companded, plan, features); break;
-        case Width::avx2: avx2::wholeFeatures (newest, companded, plan, features); break;
-        default: portable::wholeFeatures (newest, companded, plan, features); break;
-    }
-}
-
-void pairedFeatures (const double* newest0, const float* companded0, const double* newest1, const float* companded1,
-                     const TapPlan& plan, float* paired) noexcept
-{
-    switch (width)
-    {
-        case Width::avx512: avx512::pairedFeatures (newest0, companded0, newest1, companded1, plan, paired); break;
-        case Width::avx2: avx2::pairedFeatures (newest0, companded0, newest1, companded1, plan, paired); break;
-        default: portable::pairedFeatures (newest0, companded0, newest1, companded1, plan, paired); break;
+        case Width::avx512: avx512::pairedFeatures (source0, source1, plan, paired); break;
+        case Width::avx2: avx2::pairedFeatures (source0, source1, plan, paired); break;
+        default: portable::pairedFeatures (source0, source1, plan, paired); break;
     }
 }
 
@@ -243,16 +226,6 @@ void compandPair (double v0, double v1, float& c0, float& c1) noexcept
     }
 }
 
-void networkPaired (const float* paired, float& o0, float& o1) noexcept
-{
-    switch (width)
-    {
-        case Width::avx512: avx512::networkPaired (paired, o0, o1); break;
-        case Width::avx2: avx2::networkPaired (paired, o0, o1); break;
-        default: portable::networkPaired (paired, o0, o1); break;
-    }
-}
-
 float network (const float* features) noexcept
 {
     switch (width)
@@ -263,13 +236,13 @@ float network (const float* features) noexcept
     }
 }
 
-void networkPair (const float* features0, const float* features1, float& o0, float& o1) noexcept
+void networkPaired (const float* paired, float& o0, float& o1) noexcept
 {
     switch (width)
     {
-        case Width::avx512: avx512::networkPair (features0, features1, o0, o1); break;
-        case Width::avx2: avx2::networkPair (features0, features1, o0, o1); break;
-        default: portable::networkPair (features0, features1, o0, o1); break;
+        case Width::avx512: avx512::networkPaired (paired, o0, o1); break;
+        case Width::avx2: avx2::networkPaired (paired, o0, o1); break;
+        default: portable::networkPaired (paired, o0, o1); break;
     }
 }
 

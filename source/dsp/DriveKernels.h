@@ -30,37 +30,42 @@ struct TapPlan
     // windowed group reads 16 consecutive samples whose oldest lies
     // windowStart frames back; newer/older give each tap's two samples as
     // indices into that window (oldest first). Other groups load each tap's
-    // pair of samples on its own.
+    // pair of samples on its own. newestTaps marks the taps of a group whose
+    // newer sample is the frame's newest.
     bool windowed[5] {};
     std::int32_t windowStart[5] {};
     std::int64_t newerIndex[5][8] {};
     std::int64_t olderIndex[5][8] {};
+    std::uint8_t newestTaps[5] {};
 };
-
-// paired[2 i + m] = feature i of model m, and back.
-void interleave (const float* features0, const float* features1, float* paired) noexcept;
-void deinterleave (const float* paired, float* features0, float* features1) noexcept;
 
 // Fills the plan from the whole parts and fractions of the 38 taps.
 void planTaps (TapPlan& plan, const std::int32_t* delays, const double* fractions) noexcept;
 
-// One model's 76 network inputs at a rate with fractional taps. newest
-// points at the newest high-band sample in the doubled ring; older samples
-// lie at lower addresses. Feature i is float (raw tap i), feature 38 + i its
-// companding float (asinh (256 raw) / 6); a tap with fraction 0 is companded
-// from its stored sample itself. features must hold 80 floats (the last
-// four are scratch).
-void interpolatedFeatures (const double* newest, const TapPlan& plan, float* features) noexcept;
+// One model's rings as a frame's taps read them, before the frame's newest
+// high-band sample is stored: it comes in a register instead, so that no
+// read waits for that store. history and companded point where the newest
+// sample and its companded float will go in the doubled rings; older
+// samples lie at lower addresses.
+struct TapSource
+{
+    const double* history;
+    const float* companded;     // used only at rates where every tap is whole
+    double newest;
+    float newestCompanded;      // likewise
+};
 
-// The same at a rate where every tap is whole: the raw taps come from the
-// doubled high-band ring, the companded ones from the doubled ring of
-// companded floats (companded points at the newest).
-void wholeFeatures (const double* newest, const float* companded, const TapPlan& plan, float* features) noexcept;
+// One model's 76 network inputs: feature i is float (raw tap i), feature
+// 38 + i its companding float, asinh (256 raw) / 6 (a whole tap's is the
+// stored one of its sample).
+void features (const TapSource& source, const TapPlan& plan, float* features) noexcept;
 
-// Two models at the same rate at once: paired[2 i + m] = feature i of model
-// m (paired holds 160 floats, the last eight scratch).
-void pairedFeatures (const double* newest0, const float* companded0, const double* newest1, const float* companded1,
-                     const TapPlan& plan, float* paired) noexcept;
+// Two models at the same rate at once: paired[2 i + m] = feature i of model m.
+void pairedFeatures (const TapSource& source0, const TapSource& source1, const TapPlan& plan, float* paired) noexcept;
+
+// paired[2 i + m] = feature i of model m, and back.
+void interleave (const float* features0, const float* features1, float* paired) noexcept;
+void deinterleave (const float* paired, float* features0, float* features1) noexcept;
 
 // c0, c1 = the companded floats of two high-band samples (for the rings).
 void compandPair (double v0, double v1, float& c0, float& c1) noexcept;
@@ -68,31 +73,27 @@ void compandPair (double v0, double v1, float& c0, float& c1) noexcept;
 // The network for one model: 76 features in, the output sum o out.
 float network (const float* features) noexcept;
 
-// networkPair on paired features.
+// The same for two models on paired features; their sums are interleaved,
+// which keeps the processor busy while each long in-order sum waits for
+// its last term.
 void networkPaired (const float* paired, float& o0, float& o1) noexcept;
-
-// The same for two models at once; their sums are interleaved, which keeps
-// the processor busy while each long in-order sum waits for its last term.
-void networkPair (const float* features0, const float* features1, float& o0, float& o1) noexcept;
 
 // feature[i] = float (asinh (256 raw[i]) / 6) for i < count (count <= 38),
 // bit for bit what the maths library's asinh gives, only faster.
 void compand (const double* raw, float* feature, int count) noexcept;
 
+// The implementations, each with the same set; the tests hold them to each other.
 namespace portable
 {
+    void features (const TapSource& source, const TapPlan& plan, float* features) noexcept;
+    void pairedFeatures (const TapSource& source0, const TapSource& source1, const TapPlan& plan, float* paired) noexcept;
+    void compandPair (double v0, double v1, float& c0, float& c1) noexcept;
+    float network (const float* features) noexcept;
+    void networkPaired (const float* paired, float& o0, float& o1) noexcept;
+    void compand (const double* raw, float* feature, int count) noexcept;
+
     // y[i] = float (activation (x[i])), the network's activation of a sum.
     void activate (const float* x, float* y, int count) noexcept;
-
-    void interpolatedFeatures (const double* newest, const TapPlan& plan, float* features) noexcept;
-    void wholeFeatures (const double* newest, const float* companded, const TapPlan& plan, float* features) noexcept;
-    void pairedFeatures (const double* newest0, const float* companded0, const double* newest1, const float* companded1,
-                         const TapPlan& plan, float* paired) noexcept;
-    void compandPair (double v0, double v1, float& c0, float& c1) noexcept;
-    void networkPaired (const float* paired, float& o0, float& o1) noexcept;
-    float network (const float* features) noexcept;
-    void networkPair (const float* features0, const float* features1, float& o0, float& o1) noexcept;
-    void compand (const double* raw, float* feature, int count) noexcept;
 }
 
 namespace avx2
@@ -101,31 +102,30 @@ namespace avx2
     // below must then not be called.
     bool available() noexcept;
 
-    void interpolatedFeatures (const double* newest, const TapPlan& plan, float* features) noexcept;
-    void wholeFeatures (const double* newest, const float* companded, const TapPlan& plan, float* features) noexcept;
-    void pairedFeatures (const double* newest0, const float* companded0, const double* newest1, const float* companded1,
-                         const TapPlan& plan, float* paired) noexcept;
+    void features (const TapSource& source, const TapPlan& plan, float* features) noexcept;
+    void pairedFeatures (const TapSource& source0, const TapSource& source1, const TapPlan& plan, float* paired) noexcept;
     void compandPair (double v0, double v1, float& c0, float& c1) noexcept;
-    void networkPaired (const float* paired, float& o0, float& o1) noexcept;
     float network (const float* features) noexcept;
-    void networkPair (const float* features0, const float* features1, float& o0, float& o1) noexcept;
+    void networkPaired (const float* paired, float& o0, float& o1) noexcept;
     void compand (const double* raw, float* feature, int count) noexcept;
+
+    // y[i] = float (activation (x[i])), the network's activation of a sum.
+    void activate (const float* x, float* y, int count) noexcept;
 }
 
 namespace avx512
 {
-    // False without AVX-512 (F, VL, DQ, BW) in the processor or the build.
+    // False without AVX-512 (F, VL, DQ, BW) and FMA in the processor or the build.
     bool available() noexcept;
 
-    void interpolatedFeatures (const double* newest, const TapPlan& plan, float* features) noexcept;
-    void wholeFeatures (const double* newest, const float* companded, const TapPlan& plan, float* features) noexcept;
-    void pairedFeatures (const double* newest0, const float* companded0, const double* newest1, const float* companded1,
-                         const TapPlan& plan, float* paired) noexcept;
+    void features (const TapSource& source, const TapPlan& plan, float* features) noexcept;
+    void pairedFeatures (const TapSource& source0, const TapSource& source1, const TapPlan& plan, float* paired) noexcept;
     void compandPair (double v0, double v1, float& c0, float& c1) noexcept;
-    void networkPaired (const float* paired, float& o0, float& o1) noexcept;
     float network (const float* features) noexcept;
-    void networkPair (const float* features0, const float* features1, float& o0, float& o1) noexcept;
+    void networkPaired (const float* paired, float& o0, float& o1) noexcept;
     void compand (const double* raw, float* feature, int count) noexcept;
+
+    // y[i] = float (activation (x[i])), the network's activation of a sum.
     void activate (const float* x, float* y, int count) noexcept;
 
     // For tests: the companding's approximation before its check, q[i] ~

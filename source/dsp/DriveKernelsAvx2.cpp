@@ -253,7 +253,7 @@ float network (const float* features) noexcept
 // Both models advance through every layer together, so that each of the
 // long in-order sums has an independent one beside it.
 OSTRAWEN_AVX2
-void networkPair (const float* features0, const float* features1, float& o0, float& o1) noexcept
+static void networkPair (const float* features0, const float* features1, float& o0, float& o1) noexcept
 {
     Sums sums0 { _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
     Sums sums1 = sums0;
@@ -333,13 +333,20 @@ void compand (const double* raw, float* feature, int count) noexcept
 }
 
 OSTRAWEN_AVX2
-void interpolatedFeatures (const double* newest, const TapPlan& plan, float* features) noexcept
+void features (const TapSource& source, const TapPlan& plan, float* features) noexcept
 {
+    if (plan.wholeTaps)
+    {
+        portable::features (source, plan, features);
+        return;
+    }
+
     double input[numTaps];
     for (int i = 0; i < numTaps; ++i)
     {
-        const double a = newest[-plan.delays[i]];
-        const double b = newest[-plan.delays[i] - 1];
+        const std::int32_t d = plan.delays[i];
+        const double a = d == 0 ? source.newest : source.history[-d];
+        const double b = source.history[-d - 1];
         const double raw = a + (b - a) * plan.fractions[i];
         features[i] = static_cast<float> (raw);
         input[i] = plan.fractions[i] == 0.0 ? a : raw;
@@ -347,25 +354,11 @@ void interpolatedFeatures (const double* newest, const TapPlan& plan, float* fea
     compand (input, features + numTaps, numTaps);
 }
 
-void wholeFeatures (const double* newest, const float* companded, const TapPlan& plan, float* features) noexcept
-{
-    portable::wholeFeatures (newest, companded, plan, features);
-}
-
-void pairedFeatures (const double* newest0, const float* companded0, const double* newest1, const float* companded1,
-                     const TapPlan& plan, float* paired) noexcept
+void pairedFeatures (const TapSource& source0, const TapSource& source1, const TapPlan& plan, float* paired) noexcept
 {
     float f[2][numFeatures];
-    if (plan.wholeTaps)
-    {
-        avx2::wholeFeatures (newest0, companded0, plan, f[0]);
-        avx2::wholeFeatures (newest1, companded1, plan, f[1]);
-    }
-    else
-    {
-        avx2::interpolatedFeatures (newest0, plan, f[0]);
-        avx2::interpolatedFeatures (newest1, plan, f[1]);
-    }
+    avx2::features (source0, plan, f[0]);
+    avx2::features (source1, plan, f[1]);
     kernels::interleave (f[0], f[1], paired);
 }
 
@@ -378,7 +371,12 @@ void networkPaired (const float* paired, float& o0, float& o1) noexcept
 {
     float f[2][numFeatures];
     kernels::deinterleave (paired, f[0], f[1]);
-    avx2::networkPair (f[0], f[1], o0, o1);
+    networkPair (f[0], f[1], o0, o1);
+}
+
+void activate (const float* x, float* y, int count) noexcept
+{
+    portable::activate (x, y, count);
 }
 
 } // namespace ostrawen::drive::kernels::avx2
@@ -389,14 +387,13 @@ namespace ostrawen::drive::kernels::avx2
 {
 
 bool available() noexcept { return false; }
-void interpolatedFeatures (const double* newest, const TapPlan& plan, float* features) noexcept { portable::interpolatedFeatures (newest, plan, features); }
-void wholeFeatures (const double* newest, const float* companded, const TapPlan& plan, float* features) noexcept { portable::wholeFeatures (newest, companded, plan, features); }
-void pairedFeatures (const double* n0, const float* c0, const double* n1, const float* c1, const TapPlan& plan, float* paired) noexcept { portable::pairedFeatures (n0, c0, n1, c1, plan, paired); }
+void features (const TapSource& source, const TapPlan& plan, float* out) noexcept { portable::features (source, plan, out); }
+void pairedFeatures (const TapSource& s0, const TapSource& s1, const TapPlan& plan, float* paired) noexcept { portable::pairedFeatures (s0, s1, plan, paired); }
 void compandPair (double v0, double v1, float& c0, float& c1) noexcept { portable::compandPair (v0, v1, c0, c1); }
-void networkPaired (const float* paired, float& o0, float& o1) noexcept { portable::networkPaired (paired, o0, o1); }
 float network (const float* features) noexcept { return portable::network (features); }
-void networkPair (const float* f0, const float* f1, float& o0, float& o1) noexcept { portable::networkPair (f0, f1, o0, o1); }
+void networkPaired (const float* paired, float& o0, float& o1) noexcept { portable::networkPaired (paired, o0, o1); }
 void compand (const double* raw, float* feature, int count) noexcept { portable::compand (raw, feature, count); }
+void activate (const float* x, float* y, int count) noexcept { portable::activate (x, y, count); }
 
 } // namespace ostrawen::drive::kernels::avx2
 

@@ -217,14 +217,19 @@ namespace
         const __m512d inverse = _mm512_permutex2var_pd (_mm512_load_pd (logTable.inverse), j, _mm512_load_pd (logTable.inverse + 8));
         const __m512d logCentre = _mm512_permutex2var_pd (_mm512_load_pd (logTable.logCentre), j, _mm512_load_pd (logTable.logCentre + 8));
 
+        // log1p (r) = r - r^2/2 + r^3/3 - ... - r^8/8, grouped (Estrin) so that
+        // the dependent chain is short.
         const __m512d r = _mm512_fmadd_pd (m, inverse, splat (-1.0));
-        __m512d p = _mm512_fmadd_pd (r, splat (-1.0 / 8.0), splat (1.0 / 7.0));
-        p = _mm512_fmadd_pd (p, r, splat (-1.0 / 6.0));
-        p = _mm512_fmadd_pd (p, r, splat (1.0 / 5.0));
-        p = _mm512_fmadd_pd (p, r, splat (-1.0 / 4.0));
-        p = _mm512_fmadd_pd (p, r, splat (1.0 / 3.0));
-        p = _mm512_fmadd_pd (p, r, splat (-1.0 / 2.0));
-        const __m512d log1p = _mm512_fmadd_pd (mul (r, r), p, r);
+        const __m512d r2 = mul (r, r);
+        const __m512d r4 = mul (r2, r2);
+        const __m512d p23 = _mm512_fmadd_pd (r, splat (1.0 / 3.0), splat (-1.0 / 2.0));
+        const __m512d p45 = _mm512_fmadd_pd (r, splat (1.0 / 5.0), splat (-1.0 / 4.0));
+        const __m512d p67 = _mm512_fmadd_pd (r, splat (1.0 / 7.0), splat (-1.0 / 6.0));
+        const __m512d p8 = splat (-1.0 / 8.0);
+        const __m512d p2345 = _mm512_fmadd_pd (p45, r2, p23);
+        const __m512d p678 = _mm512_fmadd_pd (p8, r2, p67);
+        const __m512d p = _mm512_fmadd_pd (p678, r4, p2345);
+        const __m512d log1p = _mm512_fmadd_pd (r2, p, r);
         const __m512d logW = add (_mm512_fmadd_pd (e, splat (0.6931471805599453), logCentre), log1p);
 
         const __mmask8 small = _mm512_cmp_pd_mask (a, splat (math::seriesLimit), _CMP_LT_OQ);
@@ -232,10 +237,10 @@ namespace
             return logW;
 
         const __m512d a2 = mul (a, a);
-        __m512d q = _mm512_fmadd_pd (a2, splat (math::s11), splat (math::s9));
-        q = _mm512_fmadd_pd (q, a2, splat (math::s7));
-        q = _mm512_fmadd_pd (q, a2, splat (math::s5));
-        q = _mm512_fmadd_pd (q, a2, splat (math::s3));
+        const __m512d a4 = mul (a2, a2);
+        const __m512d q35 = _mm512_fmadd_pd (a2, splat (math::s5), splat (math::s3));
+        const __m512d q79 = _mm512_fmadd_pd (a2, splat (math::s9), splat (math::s7));
+        const __m512d q = _mm512_fmadd_pd (_mm512_fmadd_pd (a4, splat (math::s11), q79), a4, q35);
         const __m512d series = _mm512_fmadd_pd (mul (a, a2), q, a);
         return _mm512_mask_blend_pd (small, logW, series);
     }
@@ -325,52 +330,6 @@ namespace
 
     // Lanes of group g that are real taps (the last group has six).
     constexpr __mmask8 groupLanes (int g) { return g == 4 ? 0x3f : 0xff; }
-}
-
-OSTRAWEN_AVX512
-void interpolatedFeatures (const double* newest, const TapPlan& plan, float* features) noexcept
-{
-#pragma GCC unroll 5
-    for (int g = 0; g < 5; ++g)
-    {
-        const TapPairs taps = tapPairs (newest, plan, g);
-        const __m512d f = _mm512_loadu_pd (plan.fractions + 8 * g);
-        const __m512d raw = add (taps.newer, mul (sub (taps.older, taps.newer), f));
-        _mm256_mask_storeu_ps (features + 8 * g, groupLanes (g), _mm512_cvtpd_ps (raw));
-
-        // A whole tap's companded input is its stored sample itself.
-        const __mmask8 whole = _mm512_cmp_pd_mask (f, _mm512_setzero_pd(), _CMP_EQ_OQ);
-        const __m512d input = _mm512_mask_blend_pd (whole, raw, taps.newer);
-        _mm256_mask_storeu_ps (features + numTaps + 8 * g, groupLanes (g), compand8 (input, groupLanes (g)));
-    }
-}
-
-OSTRAWEN_AVX512
-void wholeFeatures (const double* newest, const float* companded, const TapPlan& plan, float* features) noexcept
-{
-    if (! plan.consecutive)
-    {
-        portable::wholeFeatures (newest, companded, plan, features);
-        return;
-    }
-
-    const __m512i reverse = _mm512_setr_epi32 (15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-    for (int block = 0; block < 2; ++block)
-    {
-        // Samples newest - 16 block - 15 ... newest - 16 block, oldest first.
-        const double* h = newest - 16 * block - 15;
-        const __m512 raw = _mm512_insertf32x8 (_mm512_castps256_ps512 (_mm512_cvtpd_ps (_mm512_loadu_pd (h))),
-                                               _mm512_cvtpd_ps (_mm512_loadu_pd (h + 8)), 1);
-        _mm512_storeu_ps (features + 16 * block, _mm512_permutexvar_ps (reverse, raw));
-        _mm512_storeu_ps (features + numTaps + 16 * block,
-                          _mm512_permutexvar_ps (reverse, _mm512_loadu_ps (companded - 16 * block - 15)));
-    }
-
-    for (int i = 32; i < numTaps; ++i)
-    {
-        features[i] = static_cast<float> (newest[-plan.delays[i]]);
-        features[numTaps + i] = companded[-plan.delays[i]];
-    }
 }
 
 OSTRAWEN_AVX512
@@ -484,38 +443,104 @@ void networkPaired (const float* paired, float& o0, float& o1) noexcept
     o1 = _mm_cvtss_f32 (_mm_shuffle_ps (o, o, 1));
 }
 
-OSTRAWEN_AVX512
-void networkPair (const float* features0, const float* features1, float& o0, float& o1) noexcept
+namespace
 {
-    alignas (64) float paired[2 * 80];
-    for (int i = 0; i < 80; i += 8)
+    // A model's interpolated taps of group g, with the frame's newest sample
+    // (not yet in the ring) put where a tap reads it.
+    OSTRAWEN_AVX512_INLINE TapPairs groupTaps (const TapSource& source, const TapPlan& plan, int g)
     {
-        const __mmask8 valid = i + 8 <= numFeatures ? 0xff : 0x0f;
-        _mm512_store_ps (paired + 2 * i, interleave8 (_mm256_maskz_loadu_ps (valid, features0 + i),
-                                                      _mm256_maskz_loadu_ps (valid, features1 + i)));
+        TapPairs taps = tapPairs (source.history, plan, g);
+        taps.newer = _mm512_mask_blend_pd (plan.newestTaps[g], taps.newer, splat (source.newest));
+        return taps;
     }
-    networkPaired (paired, o0, o1);
+
+    // Raw and companded features of group g at a rate with fractional taps.
+    struct GroupFeatures
+    {
+        __m256 raw, companded;
+    };
+
+    OSTRAWEN_AVX512_INLINE GroupFeatures interpolatedGroup (const TapSource& source, const TapPlan& plan, int g)
+    {
+        const TapPairs taps = groupTaps (source, plan, g);
+        const __m512d f = _mm512_loadu_pd (plan.fractions + 8 * g);
+        const __m512d raw = add (taps.newer, mul (sub (taps.older, taps.newer), f));
+
+        // A whole tap's companded input is its stored sample itself.
+        const __mmask8 whole = _mm512_cmp_pd_mask (f, _mm512_setzero_pd(), _CMP_EQ_OQ);
+        return { _mm512_cvtpd_ps (raw), compand8 (_mm512_mask_blend_pd (whole, raw, taps.newer), groupLanes (g)) };
+    }
+
+    // Taps 8b ... 8b + 7 at 48 kHz: the samples newest - 8b - 7 ... newest - 8b,
+    // oldest first in memory, as floats; block 0 ends with the newest.
+    OSTRAWEN_AVX512_INLINE __m256 consecutiveRaw (const TapSource& source, int b)
+    {
+        const __m256 raw = _mm512_cvtpd_ps (_mm512_loadu_pd (source.history - 8 * b - 7));
+        return b == 0 ? _mm256_mask_blend_ps (0x80, raw, _mm256_set1_ps (static_cast<float> (source.newest))) : raw;
+    }
+
+    OSTRAWEN_AVX512_INLINE __m256 consecutiveCompanded (const TapSource& source, int b)
+    {
+        const __m256 c = _mm256_loadu_ps (source.companded - 8 * b - 7);
+        return b == 0 ? _mm256_mask_blend_ps (0x80, c, _mm256_set1_ps (source.newestCompanded)) : c;
+    }
+
+    inline void farTaps (const TapSource& source, const TapPlan& plan, float* features, int stride)
+    {
+        for (int i = 32; i < numTaps; ++i)
+        {
+            const std::int32_t d = plan.delays[i];
+            features[stride * i] = static_cast<float> (d == 0 ? source.newest : source.history[-d]);
+            features[stride * (numTaps + i)] = d == 0 ? source.newestCompanded : source.companded[-d];
+        }
+    }
 }
 
 OSTRAWEN_AVX512
-void pairedFeatures (const double* newest0, const float* companded0, const double* newest1, const float* companded1,
-                     const TapPlan& plan, float* paired) noexcept
+void features (const TapSource& source, const TapPlan& plan, float* features) noexcept
 {
-    float* pairedCompanded = paired + 2 * numTaps;
-
     if (plan.wholeTaps && ! plan.consecutive)
     {
-        float f[2][80];
-        avx512::wholeFeatures (newest0, companded0, plan, f[0]);
-        avx512::wholeFeatures (newest1, companded1, plan, f[1]);
-        kernels::interleave (f[0], f[1], paired);
+        portable::features (source, plan, features);
         return;
     }
 
     if (plan.wholeTaps)
     {
-        // Taps 8b ... 8b + 7 are the samples newest - 8b - 7 ... newest - 8b,
-        // oldest first in memory: reversed while interleaving.
+        const __m256i reverse = _mm256_setr_epi32 (7, 6, 5, 4, 3, 2, 1, 0);
+#pragma GCC unroll 4
+        for (int b = 0; b < 4; ++b)
+        {
+            _mm256_storeu_ps (features + 8 * b, _mm256_permutevar8x32_ps (consecutiveRaw (source, b), reverse));
+            _mm256_storeu_ps (features + numTaps + 8 * b, _mm256_permutevar8x32_ps (consecutiveCompanded (source, b), reverse));
+        }
+        farTaps (source, plan, features, 1);
+        return;
+    }
+
+#pragma GCC unroll 5
+    for (int g = 0; g < 5; ++g)
+    {
+        const GroupFeatures group = interpolatedGroup (source, plan, g);
+        _mm256_mask_storeu_ps (features + 8 * g, groupLanes (g), group.raw);
+        _mm256_mask_storeu_ps (features + numTaps + 8 * g, groupLanes (g), group.companded);
+    }
+}
+
+OSTRAWEN_AVX512
+void pairedFeatures (const TapSource& source0, const TapSource& source1, const TapPlan& plan, float* paired) noexcept
+{
+    float* pairedCompanded = paired + 2 * numTaps;
+
+    if (plan.wholeTaps && ! plan.consecutive)
+    {
+        portable::pairedFeatures (source0, source1, plan, paired);
+        return;
+    }
+
+    if (plan.wholeTaps)
+    {
+        // Reversed while interleaving: lane 2k + m = tap 8b + k of model m.
         const __m512i reverse = _mm512_setr_epi32 (7, 23, 6, 22, 5, 21, 4, 20, 3, 19, 2, 18, 1, 17, 0, 16);
         const auto both = [&reverse] (__m256 a, __m256 b) OSTRAWEN_AVX512_LAMBDA
         {
@@ -525,39 +550,22 @@ void pairedFeatures (const double* newest0, const float* companded0, const doubl
 #pragma GCC unroll 4
         for (int b = 0; b < 4; ++b)
         {
-            const int back = 8 * b + 7;
-            _mm512_storeu_ps (paired + 16 * b, both (_mm512_cvtpd_ps (_mm512_loadu_pd (newest0 - back)),
-                                                     _mm512_cvtpd_ps (_mm512_loadu_pd (newest1 - back))));
-            _mm512_storeu_ps (pairedCompanded + 16 * b, both (_mm256_loadu_ps (companded0 - back), _mm256_loadu_ps (companded1 - back)));
+            _mm512_storeu_ps (paired + 16 * b, both (consecutiveRaw (source0, b), consecutiveRaw (source1, b)));
+            _mm512_storeu_ps (pairedCompanded + 16 * b, both (consecutiveCompanded (source0, b), consecutiveCompanded (source1, b)));
         }
-
-        for (int i = 32; i < numTaps; ++i)
-        {
-            const int d = plan.delays[i];
-            paired[2 * i] = static_cast<float> (newest0[-d]);
-            paired[2 * i + 1] = static_cast<float> (newest1[-d]);
-            pairedCompanded[2 * i] = companded0[-d];
-            pairedCompanded[2 * i + 1] = companded1[-d];
-        }
+        farTaps (source0, plan, paired, 2);
+        farTaps (source1, plan, paired + 1, 2);
         return;
     }
 
 #pragma GCC unroll 5
     for (int g = 0; g < 5; ++g)
     {
-        const TapPairs taps0 = tapPairs (newest0, plan, g);
-        const TapPairs taps1 = tapPairs (newest1, plan, g);
-        const __m512d f = _mm512_loadu_pd (plan.fractions + 8 * g);
-        const __m512d raw0 = add (taps0.newer, mul (sub (taps0.older, taps0.newer), f));
-        const __m512d raw1 = add (taps1.newer, mul (sub (taps1.older, taps1.newer), f));
+        const GroupFeatures f0 = interpolatedGroup (source0, plan, g);
+        const GroupFeatures f1 = interpolatedGroup (source1, plan, g);
         const __mmask16 lanes = g == 4 ? 0x0fff : 0xffff;
-        _mm512_mask_storeu_ps (paired + 16 * g, lanes, interleave8 (_mm512_cvtpd_ps (raw0), _mm512_cvtpd_ps (raw1)));
-
-        // A whole tap's companded input is its stored sample itself.
-        const __mmask8 whole = _mm512_cmp_pd_mask (f, _mm512_setzero_pd(), _CMP_EQ_OQ);
-        const __m256 c0 = compand8 (_mm512_mask_blend_pd (whole, raw0, taps0.newer), groupLanes (g));
-        const __m256 c1 = compand8 (_mm512_mask_blend_pd (whole, raw1, taps1.newer), groupLanes (g));
-        _mm512_mask_storeu_ps (pairedCompanded + 16 * g, lanes, interleave8 (c0, c1));
+        _mm512_mask_storeu_ps (paired + 16 * g, lanes, interleave8 (f0.raw, f1.raw));
+        _mm512_mask_storeu_ps (pairedCompanded + 16 * g, lanes, interleave8 (f0.companded, f1.companded));
     }
 }
 
@@ -600,14 +608,12 @@ namespace ostrawen::drive::kernels::avx512
 {
 
 bool available() noexcept { return false; }
-void interpolatedFeatures (const double* newest, const TapPlan& plan, float* features) noexcept { portable::interpolatedFeatures (newest, plan, features); }
-void wholeFeatures (const double* newest, const float* companded, const TapPlan& plan, float* features) noexcept { portable::wholeFeatures (newest, companded, plan, features); }
-float network (const float* features) noexcept { return portable::network (features); }
-void networkPair (const float* f0, const float* f1, float& o0, float& o1) noexcept { portable::networkPair (f0, f1, o0, o1); }
-void compand (const double* raw, float* feature, int count) noexcept { portable::compand (raw, feature, count); }
-void pairedFeatures (const double* n0, const float* c0, const double* n1, const float* c1, const TapPlan& plan, float* paired) noexcept { portable::pairedFeatures (n0, c0, n1, c1, plan, paired); }
+void features (const TapSource& source, const TapPlan& plan, float* out) noexcept { portable::features (source, plan, out); }
+void pairedFeatures (const TapSource& s0, const TapSource& s1, const TapPlan& plan, float* paired) noexcept { portable::pairedFeatures (s0, s1, plan, paired); }
 void compandPair (double v0, double v1, float& c0, float& c1) noexcept { portable::compandPair (v0, v1, c0, c1); }
+float network (const float* features) noexcept { return portable::network (features); }
 void networkPaired (const float* paired, float& o0, float& o1) noexcept { portable::networkPaired (paired, o0, o1); }
+void compand (const double* raw, float* feature, int count) noexcept { portable::compand (raw, feature, count); }
 void activate (const float* x, float* y, int count) noexcept { portable::activate (x, y, count); }
 void approximateCompand (const double*, double*, int) noexcept {}
 std::int64_t approximateCompandMargin() noexcept { return 0; }
