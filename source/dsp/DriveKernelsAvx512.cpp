@@ -78,6 +78,17 @@ namespace
     OSTRAWEN_AVX512_INLINE __m512d add (__m512d x, __m512d y) { return _mm512_add_pd (x, y); }
     OSTRAWEN_AVX512_INLINE __m512d sub (__m512d x, __m512d y) { return _mm512_sub_pd (x, y); }
 
+    // Lanes whose double lies within `margin` units in the last place of a
+    // midpoint between two floats: their float could differ from the float
+    // of a value that close. The low 29 bits, moved so that the midpoint
+    // window starts at 0, fall inside 0 ... 2 margin.
+    OSTRAWEN_AVX512_INLINE __mmask8 closeToMidpoint (__m512d v, std::int64_t margin)
+    {
+        const __m512i moved = _mm512_and_si512 (_mm512_add_epi64 (_mm512_castpd_si512 (v), _mm512_set1_epi64 (margin - 0x10000000)),
+                                                _mm512_set1_epi64 (0x1fffffff));
+        return _mm512_cmp_epu64_mask (moved, _mm512_set1_epi64 (2 * margin), _MM_CMPINT_LE);
+    }
+
     // tableTanh's cubic on each table interval as a polynomial in the
     // fraction f: c0 + c1 f + c2 f^2 + c3 f^3. Evaluated by Horner's rule with
     // fused multiply-adds it lands within a few units in the last place of
@@ -152,10 +163,7 @@ namespace
         const __m512d f = _mm512_cvtps_pd (frac);
         const __m512d r = _mm512_fmadd_pd (_mm512_fmadd_pd (_mm512_fmadd_pd (c3, f, c2), f, c1), f, c0);
 
-        const __m512i fromMidpoint = _mm512_sub_epi64 (_mm512_and_si512 (_mm512_castpd_si512 (r), _mm512_set1_epi64 (0x1fffffff)),
-                                                       _mm512_set1_epi64 (0x10000000));
-        const __mmask8 close = _mm512_cmp_epi64_mask (_mm512_abs_epi64 (fromMidpoint), _mm512_set1_epi64 (activationMargin), _MM_CMPINT_LE);
-        redo = static_cast<__mmask8> (~inside | close);
+        redo = static_cast<__mmask8> (~inside | closeToMidpoint (r, activationMargin));
 
         return _mm256_or_ps (_mm512_cvtpd_ps (r), _mm256_and_ps (sign, x));
     }
@@ -270,11 +278,10 @@ namespace
         const __mmask8 inRange = _mm512_cmp_pd_mask (a, splat (largest), _CMP_LE_OQ)
                                  & _mm512_cmp_pd_mask (a, splat (tiny), _CMP_GE_OQ);
 
-        const __m512d q = approximateCompand8 (_mm512_mask_blend_pd (inRange, splat (1.0), v));
-        const __m512i fromMidpoint = _mm512_sub_epi64 (_mm512_and_si512 (_mm512_castpd_si512 (q), _mm512_set1_epi64 (0x1fffffff)),
-                                                       _mm512_set1_epi64 (0x10000000));
-        const __mmask8 clear = _mm512_cmp_epi64_mask (_mm512_abs_epi64 (fromMidpoint), _mm512_set1_epi64 (compandMargin), _MM_CMPINT_NLE);
+        // Lanes out of range compute nonsense here and are redone below.
+        const __m512d q = approximateCompand8 (v);
         __m256 result = _mm512_cvtpd_ps (q);
+        const __mmask8 clear = static_cast<__mmask8> (~closeToMidpoint (q, compandMargin));
 
         // Tiny arguments (silence, decaying tails): asinh rounds to the
         // argument itself, divided directly as the scalar code does.
