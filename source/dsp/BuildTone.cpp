@@ -190,8 +190,18 @@ void BuildTone::updateCoefficients (double build, const double* filterWeights, b
     const double fs = sampleRate;
     const double ceiling = 0.4 * fs;
     const auto gain = [fs, ceiling] (double f) { return std::tan (pi * std::min (f, ceiling) / fs); };
-    const double t = clamp01 (build / 0.78);
+    const bool resonators = filterWeights[2] > 0.0 && (harmonic || harmonicMix > 0.0);
 
+    // Every coefficient is a function of Build alone (at the prepared rate):
+    // while Build stands still, the update would set each to what it holds.
+    if (coefficientsValid && sameBits (build, coefficientBuild)
+        && (! resonators || (resonatorsValid && sameBits (build, resonatorBuild))))
+        return;
+
+    coefficientsValid = true;
+    coefficientBuild = build;
+
+    const double t = clamp01 (build / 0.78);
     lowpassG = gain (180.0 * std::pow (std::min (ceiling, 18000.0) / 180.0, t));
     highpassG = gain (12000.0 * std::pow (0.005, t));
     peakG = gain (100.0 * std::pow (90.0, build));
@@ -200,8 +210,10 @@ void BuildTone::updateCoefficients (double build, const double* filterWeights, b
     peakDenominator = svfDenominator (peakG, 1.1);
 
     // The resonators follow Build only while they can be heard.
-    if (filterWeights[2] > 0.0 && (harmonic || harmonicMix > 0.0))
+    if (resonators)
     {
+        resonatorsValid = true;
+        resonatorBuild = build;
         const double fundamental = 60.0 * std::pow (150.0, build);
 
         for (int k = 0; k < numPartials; ++k)

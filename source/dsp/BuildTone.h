@@ -92,6 +92,10 @@ private:
     double resonatorDenominator[numPartials] {};
     double blendBuild = 0.0;
     double dryBlend = 0.0;
+    double coefficientBuild = 0.0;                 // the Build the coefficients were last worked out for
+    double resonatorBuild = 0.0;                   // and the resonators' tunings
+    bool coefficientsValid = false;
+    bool resonatorsValid = false;
 
     std::int32_t coefficientCounter = 0;
     bool ran = false;

@@ -113,6 +113,12 @@ private:
     double legacyPresence[2] {};
     std::int32_t coefficientCounter = 0;
 
+    // The Build amount the earlier revision's targets were last worked out
+    // for, and whether the high-pass target is from that amount too.
+    double legacyTargetsBuild = 0.0;
+    bool legacyTargetsValid = false;
+    bool legacyHighpassValid = false;
+
     // 10^(dB/20) of the last smoothed trim, so the power is taken only while
     // the trim moves.
     double outputTrimDb = 0.0;

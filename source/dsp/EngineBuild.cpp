@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // Run once per sample: also compiled for AVX2 processors and chosen when the
 // library loads (the same values either way: no fused multiply-adds are
@@ -69,17 +70,28 @@ Engine::BuildSample Engine::buildControls (const Parameters& parameters, bool se
     {
         // The earlier revision's coefficients, every 32 samples and at once
         // when the section comes on.
+        // They follow from the Build amount alone: while it stands still they
+        // are left as they are.
         if (coefficientCounter == 0)
         {
             const double fs = sampleRate;
-            const double lowCut = 180.0 * std::pow (std::min (0.4 * fs, 16000.0) / 180.0, buildAmount);
-            legacyPresenceG = std::tan (pi * std::min (0.1 * fs, 2500.0) / fs);
-            legacyLowpassTarget = 1.0 - std::exp (-2.0 * pi * lowCut / fs);
+            const bool highpass = filterWeights[0] < 1.0;
 
-            if (filterWeights[0] < 1.0)
+            if (! legacyTargetsValid || std::memcmp (&buildAmount, &legacyTargetsBuild, sizeof buildAmount) != 0)
+            {
+                const double lowCut = 180.0 * std::pow (std::min (0.4 * fs, 16000.0) / 180.0, buildAmount);
+                legacyPresenceG = std::tan (pi * std::min (0.1 * fs, 2500.0) / fs);
+                legacyLowpassTarget = 1.0 - std::exp (-2.0 * pi * lowCut / fs);
+                legacyTargetsValid = true;
+                legacyTargetsBuild = buildAmount;
+                legacyHighpassValid = false;
+            }
+
+            if (highpass && ! legacyHighpassValid)
             {
                 const double highCut = std::min (0.4 * fs, 8000.0 * std::pow (0.0025, buildAmount));
                 legacyHighpassTarget = 1.0 - std::exp (-2.0 * pi * highCut / fs);
+                legacyHighpassValid = true;
             }
         }
         coefficientCounter = (coefficientCounter + 1) % 32;
