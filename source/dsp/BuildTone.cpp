@@ -4,14 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 // On x86-64 the frame is also compiled for AVX2 processors and the better
 // version chosen when the library loads; both compute the same values (no
 // fused multiply-adds are formed, see CMakeLists.txt).
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && ! defined(__clang__)
 #define OSTRAWEN_WIDE_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 #else
 #define OSTRAWEN_WIDE_CLONES
@@ -22,8 +18,10 @@ namespace pulse
 
 namespace
 {
-    using Lanes = BuildTone::Lanes;
-    typedef long long Mask __attribute__ ((vector_size (16)));   // all ones where a lane comparison holds
+    using lanes::Lanes;
+    using lanes::Mask;
+    using lanes::select;
+    using lanes::splat;
 
     constexpr double pi = 3.14159265358979323846;
     constexpr double sqrt2 = 1.4142135623730951;
@@ -33,37 +31,17 @@ namespace
     inline double clamp01 (double x) noexcept { return std::clamp (x, 0.0, 1.0); }
     inline double smoothstep (double x) noexcept { return (3.0 - 2.0 * x) * x * x; }
 
-    inline Lanes splat (double v) noexcept { return Lanes { v, v }; }
-
-    inline Lanes sqrtLanes (Lanes v) noexcept
-    {
-#if defined(__SSE2__)
-        return _mm_sqrt_pd (v);
-#else
-        return Lanes { std::sqrt (v[0]), std::sqrt (v[1]) };
-#endif
-    }
-
-    inline Lanes select (Mask m, Lanes a, Lanes b) noexcept { return m ? a : b; }
-
-    inline Lanes absLanes (Lanes v) noexcept
-    {
-        return reinterpret_cast<Lanes> (reinterpret_cast<Mask> (v) & Mask { 0x7fffffffffffffffll, 0x7fffffffffffffffll });
-    }
-    inline bool any (Mask m) noexcept { return (m[0] | m[1]) != 0; }
-    inline bool all (Mask m) noexcept { return (m[0] & m[1]) != 0; }
-
     // Warm: a biased soft clip and its antiderivative.
     inline Lanes warmShape (Lanes v) noexcept
     {
         const Lanes b = v + 0.25;
-        return b / sqrtLanes (b * b + 1.0) - warmOffset;
+        return b / lanes::sqrt (b * b + 1.0) - warmOffset;
     }
 
     inline Lanes warmIntegral (Lanes v) noexcept
     {
         const Lanes b = v + 0.25;
-        return sqrtLanes (b * b + 1.0) - warmOffset * v;
+        return lanes::sqrt (b * b + 1.0) - warmOffset * v;
     }
 
     // Grit: the cubic soft clip and its antiderivative. Lanes inside and
@@ -79,7 +57,7 @@ namespace
     {
         const Mask inside = (v < 1.0) & (v > -1.0);
         const Lanes v2 = v * v;
-        const Lanes q = select (inside, v2 * v2, 2.0 * absLanes (v)) / select (inside, splat (12.0), splat (3.0));
+        const Lanes q = select (inside, v2 * v2, 2.0 * lanes::abs (v)) / select (inside, splat (12.0), splat (3.0));
         return select (inside, v2 / 2.0 - q, q - 0.25);
     }
 
@@ -94,9 +72,9 @@ namespace
         const Mask wide = (step > 1.0e-5) | (step < -1.0e-5);
 
         Lanes quotient = Lanes {}, midpoint = Lanes {};
-        if (any (wide))
+        if (lanes::any (wide))
             quotient = (integralU - integralPrevious) / step;
-        if (! all (wide))
+        if (! lanes::all (wide))
             midpoint = shape ((u + previous) / 2.0);
         return select (wide, quotient, midpoint);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/ChannelLanes.h"
 #include "dsp/DriveCore.h"
 
 #include <cstdint>
@@ -37,11 +38,8 @@ public:
     // 0 = the broad peak, 1 = the harmonic series.
     double harmonicMixAmount() const noexcept { return harmonicMix; }
 
-    // Both channels side by side, one per lane: each lane computes exactly
-    // what the one-channel formulas give, two at a time.
-    typedef double Lanes __attribute__ ((vector_size (16)));
-
 private:
+    using Lanes = lanes::Lanes;
     static constexpr int numPartials = 6;
 
     // Every per-channel state, lane c for channel c.

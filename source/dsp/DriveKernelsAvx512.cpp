@@ -27,7 +27,6 @@
 
 #define OSTRAWEN_AVX512 __attribute__ ((target ("avx512f,avx512vl,avx512dq,avx512bw,fma")))
 #define OSTRAWEN_AVX512_INLINE inline __attribute__ ((target ("avx512f,avx512vl,avx512dq,avx512bw,fma"), always_inline))
-#define OSTRAWEN_AVX512_LAMBDA __attribute__ ((target ("avx512f,avx512vl,avx512dq,avx512bw,fma"), always_inline))
 
 namespace ostrawen::drive::kernels::avx512
 {
@@ -144,7 +143,7 @@ namespace
 
         // One row per lane, then a transpose into the four coefficients.
         const char* c = reinterpret_cast<const char*> (cubic.c);
-        const auto row = [c] (std::int32_t byteOffset) { return reinterpret_cast<const double*> (c + byteOffset); };
+        const auto row = [c] (std::int32_t byteOffset) noexcept { return reinterpret_cast<const double*> (c + byteOffset); };
         const __m512d z0 = _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_load_pd (row (offset[0]))), _mm256_load_pd (row (offset[4])), 1);
         const __m512d z1 = _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_load_pd (row (offset[1]))), _mm256_load_pd (row (offset[5])), 1);
         const __m512d z2 = _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_load_pd (row (offset[2]))), _mm256_load_pd (row (offset[6])), 1);
@@ -461,6 +460,14 @@ namespace
         return taps;
     }
 
+    // interleave8 of the two groups in reverse order: lane 2k + m = lane
+    // 7 - k of model m's group (taps come oldest first from the ring).
+    OSTRAWEN_AVX512_INLINE __m512 interleaveReversed8 (__m256 a, __m256 b)
+    {
+        const __m512i order = _mm512_setr_epi32 (7, 23, 6, 22, 5, 21, 4, 20, 3, 19, 2, 18, 1, 17, 0, 16);
+        return _mm512_permutex2var_ps (_mm512_castps256_ps512 (a), order, _mm512_castps256_ps512 (b));
+    }
+
     // Raw and companded features of group g at a rate with fractional taps.
     struct GroupFeatures
     {
@@ -547,18 +554,12 @@ void pairedFeatures (const TapSource& source0, const TapSource& source1, const T
 
     if (plan.wholeTaps)
     {
-        // Reversed while interleaving: lane 2k + m = tap 8b + k of model m.
-        const __m512i reverse = _mm512_setr_epi32 (7, 23, 6, 22, 5, 21, 4, 20, 3, 19, 2, 18, 1, 17, 0, 16);
-        const auto both = [&reverse] (__m256 a, __m256 b) OSTRAWEN_AVX512_LAMBDA
-        {
-            return _mm512_permutex2var_ps (_mm512_castps256_ps512 (a), reverse, _mm512_castps256_ps512 (b));
-        };
-
 #pragma GCC unroll 4
         for (int b = 0; b < 4; ++b)
         {
-            _mm512_storeu_ps (paired + 16 * b, both (consecutiveRaw (source0, b), consecutiveRaw (source1, b)));
-            _mm512_storeu_ps (pairedCompanded + 16 * b, both (consecutiveCompanded (source0, b), consecutiveCompanded (source1, b)));
+            _mm512_storeu_ps (paired + 16 * b, interleaveReversed8 (consecutiveRaw (source0, b), consecutiveRaw (source1, b)));
+            _mm512_storeu_ps (pairedCompanded + 16 * b,
+                              interleaveReversed8 (consecutiveCompanded (source0, b), consecutiveCompanded (source1, b)));
         }
         farTaps (source0, plan, paired, 2);
         farTaps (source1, plan, paired + 1, 2);

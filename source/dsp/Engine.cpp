@@ -317,7 +317,7 @@ OSTRAWEN_SAMPLE_STEP void Engine::slewGains (const Parameters& parameters, const
 // The sample loop with its per-sample steps inlined, also compiled for AVX2
 // processors and chosen when the library loads (the same values either way:
 // no fused multiply-adds are formed, see CMakeLists.txt).
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && ! defined(__clang__)
 __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 #endif
 void Engine::process (float* const* channels, int numChannels, int numSamples,

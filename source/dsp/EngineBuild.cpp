@@ -11,7 +11,7 @@
 // Run once per sample: also compiled for AVX2 processors and chosen when the
 // library loads (the same values either way: no fused multiply-adds are
 // formed, see CMakeLists.txt).
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && ! defined(__clang__)
 #define OSTRAWEN_WIDE_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 #else
 #define OSTRAWEN_WIDE_CLONES

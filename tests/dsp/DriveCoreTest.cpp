@@ -220,12 +220,16 @@ TEST (DriveCore, RatesOutsideTheRangeActAsTheNearestLimit)
 
 TEST (DriveCore, PairProcessingMatchesSingleModels)
 {
-    for (const double rate : { 44100.0, 48000.0 })
+    // The second model at another rate as well: a pair need not share taps.
+    struct Rates { double first, second; };
+    for (const auto& r : { Rates { 44100.0, 44100.0 }, Rates { 48000.0, 48000.0 }, Rates { 96000.0, 96000.0 },
+                           Rates { 32000.0, 32000.0 }, Rates { 44100.0, 48000.0 }, Rates { 96000.0, 88200.0 } })
     {
-        auto a = preparedCore (rate);
-        auto b = preparedCore (rate);
-        auto c = preparedCore (rate);
-        auto d = preparedCore (rate);
+        const double rate = r.first;
+        auto a = preparedCore (r.first);
+        auto b = preparedCore (r.second);
+        auto c = preparedCore (r.first);
+        auto d = preparedCore (r.second);
 
         for (int n = 0; n < 3000; ++n)
         {
@@ -240,8 +244,8 @@ TEST (DriveCore, PairProcessingMatchesSingleModels)
             const double x1 = 0.7 * testInput (n + 17, rate) - 0.1;
             double y0 = 0.0, y1 = 0.0;
             Core::processPair (*a, *b, x0, x1, y0, y1);
-            ASSERT_EQ (y0, c->processSample (x0)) << rate << " frame " << n;
-            ASSERT_EQ (y1, d->processSample (x1)) << rate << " frame " << n;
+            ASSERT_EQ (y0, c->processSample (x0)) << rate << " / " << r.second << " frame " << n;
+            ASSERT_EQ (y1, d->processSample (x1)) << rate << " / " << r.second << " frame " << n;
         }
     }
 }
