@@ -126,38 +126,72 @@ void deinterleave (const float* paired, float* features0, float* features1) noex
     }
 }
 
+void wholeFeatures (const TapSource& source, const TapPlan& plan, float* out, int stride) noexcept
+{
+    float* companded = out + stride * numTaps;
+    out[0] = static_cast<float> (sampleAt (source, plan.delays[0]));
+    companded[0] = kernels::companded (source, plan.delays[0]);
+
+    if (plan.consecutive)
+    {
+        for (int i = 1; i < 32; ++i)
+        {
+            out[stride * i] = static_cast<float> (source.history[-i]);
+            companded[stride * i] = source.companded[-i];
+        }
+    }
+
+    for (int i = plan.consecutive ? 32 : 1; i < numTaps; ++i)
+    {
+        out[stride * i] = static_cast<float> (sampleAt (source, plan.delays[i]));
+        companded[stride * i] = kernels::companded (source, plan.delays[i]);
+    }
+}
+
+void interpolatedRaw (const TapSource& source, const TapPlan& plan, float* out, int stride, double* compandInputs) noexcept
+{
+    for (int i = 0; i < numTaps; ++i)
+    {
+        const std::int32_t d = plan.delays[i];
+        const double a = sampleAt (source, d);
+        const double b = source.history[-d - 1];
+        const double raw = a + (b - a) * plan.fractions[i];
+        out[stride * i] = static_cast<float> (raw);
+
+        // A whole tap's companded input is its stored sample, as if read
+        // from a companded history.
+        compandInputs[i] = plan.fractions[i] == 0.0 ? a : raw;
+    }
+}
+
 namespace portable
 {
-    void features (const TapSource& source, const TapPlan& plan, float* features) noexcept
+    namespace
     {
-        for (int i = 0; i < numTaps; ++i)
+        void writeFeatures (const TapSource& source, const TapPlan& plan, float* out, int stride) noexcept
         {
-            const std::int32_t d = plan.delays[i];
-
             if (plan.wholeTaps)
             {
-                features[i] = static_cast<float> (sampleAt (source, d));
-                features[numTaps + i] = companded (source, d);
-                continue;
+                wholeFeatures (source, plan, out, stride);
+                return;
             }
 
-            const double a = sampleAt (source, d);
-            const double b = source.history[-d - 1];
-            const double raw = a + (b - a) * plan.fractions[i];
-            features[i] = static_cast<float> (raw);
-
-            // A whole tap's companded input is its stored sample, as if read
-            // from a companded history.
-            features[numTaps + i] = math::compandedFeature (plan.fractions[i] == 0.0 ? a : raw);
+            double inputs[numTaps];
+            interpolatedRaw (source, plan, out, stride, inputs);
+            for (int i = 0; i < numTaps; ++i)
+                out[stride * (numTaps + i)] = math::compandedFeature (inputs[i]);
         }
+    }
+
+    void features (const TapSource& source, const TapPlan& plan, float* features) noexcept
+    {
+        writeFeatures (source, plan, features, 1);
     }
 
     void pairedFeatures (const TapSource& source0, const TapSource& source1, const TapPlan& plan, float* paired) noexcept
     {
-        float f[2][numFeatures];
-        portable::features (source0, plan, f[0]);
-        portable::features (source1, plan, f[1]);
-        interleave (f[0], f[1], paired);
+        writeFeatures (source0, plan, paired, 2);
+        writeFeatures (source1, plan, paired + 1, 2);
     }
 
     void compandPair (double v0, double v1, float& c0, float& c1) noexcept

@@ -67,6 +67,13 @@ void pairedFeatures (const TapSource& source0, const TapSource& source1, const T
 void interleave (const float* features0, const float* features1, float* paired) noexcept;
 void deinterleave (const float* paired, float* features0, float* features1) noexcept;
 
+// The parts the portable and AVX2 implementations share, writing every
+// stride-th float: whole taps read both rings, interpolated taps write their
+// raw floats and leave the companding inputs (the interpolated value, or a
+// whole tap's stored sample) in compandInputs.
+void wholeFeatures (const TapSource& source, const TapPlan& plan, float* out, int stride) noexcept;
+void interpolatedRaw (const TapSource& source, const TapPlan& plan, float* out, int stride, double* compandInputs) noexcept;
+
 // c0, c1 = the companded floats of two high-band samples (for the rings).
 void compandPair (double v0, double v1, float& c0, float& c1) noexcept;
 

@@ -251,9 +251,10 @@ float network (const float* features) noexcept
 }
 
 // Both models advance through every layer together, so that each of the
-// long in-order sums has an independent one beside it.
+// long in-order sums has an independent one beside it. Feature i of model m
+// is paired[2 i + m].
 OSTRAWEN_AVX2
-static void networkPair (const float* features0, const float* features1, float& o0, float& o1) noexcept
+void networkPaired (const float* paired, float& o0, float& o1) noexcept
 {
     Sums sums0 { _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
     Sums sums1 = sums0;
@@ -266,10 +267,10 @@ static void networkPair (const float* features0, const float* features1, float& 
         const __m256 wb0 = _mm256_loadu_ps (w + 24);
         const __m256 wb1 = _mm256_loadu_ps (w + 32);
         const __m256 wb2 = _mm256_loadu_ps (w + 40);
-        addTerm (sums0, features0 + i, wa0, wa1, wa2);
-        addTerm (sums1, features1 + i, wa0, wa1, wa2);
-        addTerm (sums0, features0 + i + 1, wb0, wb1, wb2);
-        addTerm (sums1, features1 + i + 1, wb0, wb1, wb2);
+        addTerm (sums0, paired + 2 * i, wa0, wa1, wa2);
+        addTerm (sums1, paired + 2 * i + 1, wa0, wa1, wa2);
+        addTerm (sums0, paired + 2 * i + 2, wb0, wb1, wb2);
+        addTerm (sums1, paired + 2 * i + 3, wb0, wb1, wb2);
     }
 
     float h0[numHidden1], h1[numHidden1];
@@ -332,34 +333,34 @@ void compand (const double* raw, float* feature, int count) noexcept
         feature[i] = compandedFeature (raw[i]);
 }
 
-OSTRAWEN_AVX2
+namespace
+{
+    void writeFeatures (const TapSource& source, const TapPlan& plan, float* out, int stride) noexcept
+    {
+        if (plan.wholeTaps)
+        {
+            kernels::wholeFeatures (source, plan, out, stride);
+            return;
+        }
+
+        double inputs[numTaps];
+        float companded[numTaps];
+        interpolatedRaw (source, plan, out, stride, inputs);
+        compand (inputs, companded, numTaps);
+        for (int i = 0; i < numTaps; ++i)
+            out[stride * (numTaps + i)] = companded[i];
+    }
+}
+
 void features (const TapSource& source, const TapPlan& plan, float* features) noexcept
 {
-    if (plan.wholeTaps)
-    {
-        portable::features (source, plan, features);
-        return;
-    }
-
-    double input[numTaps];
-    for (int i = 0; i < numTaps; ++i)
-    {
-        const std::int32_t d = plan.delays[i];
-        const double a = d == 0 ? source.newest : source.history[-d];
-        const double b = source.history[-d - 1];
-        const double raw = a + (b - a) * plan.fractions[i];
-        features[i] = static_cast<float> (raw);
-        input[i] = plan.fractions[i] == 0.0 ? a : raw;
-    }
-    compand (input, features + numTaps, numTaps);
+    writeFeatures (source, plan, features, 1);
 }
 
 void pairedFeatures (const TapSource& source0, const TapSource& source1, const TapPlan& plan, float* paired) noexcept
 {
-    float f[2][numFeatures];
-    avx2::features (source0, plan, f[0]);
-    avx2::features (source1, plan, f[1]);
-    kernels::interleave (f[0], f[1], paired);
+    writeFeatures (source0, plan, paired, 2);
+    writeFeatures (source1, plan, paired + 1, 2);
 }
 
 void compandPair (double v0, double v1, float& c0, float& c1) noexcept
@@ -367,12 +368,6 @@ void compandPair (double v0, double v1, float& c0, float& c1) noexcept
     portable::compandPair (v0, v1, c0, c1);
 }
 
-void networkPaired (const float* paired, float& o0, float& o1) noexcept
-{
-    float f[2][numFeatures];
-    kernels::deinterleave (paired, f[0], f[1]);
-    networkPair (f[0], f[1], o0, o1);
-}
 
 void activate (const float* x, float* y, int count) noexcept
 {
