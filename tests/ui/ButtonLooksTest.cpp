@@ -339,11 +339,11 @@ TEST_F (ButtonLooks, SelectorWithChevronKeepsTextClearOfIt)
     // A long text is cut with an ellipsis before the chevron's space.
     button.setButtonText ("A very long selector text that cannot fit in the button");
     const auto longArea = foregroundArea();
-    Canvas textOnly = full();
+    const auto withText = full(), withoutText = background();
     int rightmostText = 0;
     for (int x = 0; x < (int) ((X - 4.0f) * magnification); ++x)
-        for (int y = 0; y < textOnly.image.getHeight(); ++y)
-            if (difference (textOnly.image.getPixelAt (x, y), background().image.getPixelAt (x, y)) > 24)
+        for (int y = 0; y < withText.image.getHeight(); ++y)
+            if (difference (withText.image.getPixelAt (x, y), withoutText.image.getPixelAt (x, y)) > 24)
                 rightmostText = x;
 
     EXPECT_LE ((float) rightmostText / magnification, 16.0f + 157.0f - 46.0f + 0.5f);

@@ -251,26 +251,31 @@ TEST (Inset, FaceCornerIsRoundedWithRadiusOneForSmallRadii)
     }
 }
 
-TEST (Inset, RimAndFaceInteriorMatchRadiusOne)
+// The inner rim runs 0.9 inside the face. With a corner radius of 1 it turns
+// well inside its rectangle's corner, so the corner point itself shows the
+// plain face; a sharper rim would cross it.
+TEST (Inset, RimCornerIsRoundedWithRadiusOneForSmallRadii)
 {
     const juce::Rectangle<float> area { 1.0f, 1.0f, 10.0f, 6.0f };
-    const auto face = juce::Colour (0xff3060a0);
+    const auto face = juce::Colour (0xff2050a0);
+    const auto faceArea = area.reduced (1.1f);
+    const auto rim = faceArea.reduced (0.9f);
 
-    Canvas reference (12, 8, 20.0f, juce::Colours::black);
-    reference.draw ([&] (juce::Graphics& g) { ui::materials::inset (g, area, face, 1.0f); });
-
-    // More than 0.45 inside the face only the face and the rim are drawn; the
-    // outline (radius r - 1) reaches 0.375 into it.
-    const auto interior = area.reduced (1.1f + 0.45f);
-
-    for (const float radius : { 0.0f, 0.5f, 0.99f })
+    for (const float radius : { 0.0f, 0.3f, 0.9f, 1.5f })
     {
         Canvas canvas (12, 8, 20.0f, juce::Colours::black);
         canvas.draw ([&] (juce::Graphics& g) { ui::materials::inset (g, area, face, radius); });
 
-        for (float y = interior.getY(); y < interior.getBottom(); y += 0.05f)
-            for (float x = interior.getX(); x < interior.getRight(); x += 0.05f)
-                ASSERT_EQ (canvas.at (x, y), reference.at (x, y)) << "radius " << radius << " at " << x << ", " << y;
+        // Bottom left, where the rim is brightest. The face gradient is
+        // vertical, so the plain face at the same height is the reference.
+        const float y = rim.getBottom() - 0.02f;
+        const auto corner = canvas.at (rim.getX() + 0.02f, y);
+        const auto plainFace = canvas.at (faceArea.getX() + 0.55f, y);
+        EXPECT_LE (difference (corner, plainFace), 3) << "radius " << radius << ": " << describe (corner) << " vs " << describe (plainFace);
+
+        // Along the bottom edge the rim does show.
+        const auto edge = canvas.at (rim.getCentreX(), rim.getBottom() - 0.02f);
+        EXPECT_GT (difference (edge, plainFace), 20) << "radius " << radius << ": rim missing " << describe (edge);
     }
 }
 
