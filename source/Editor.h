@@ -87,7 +87,7 @@ namespace ui
         Style style;
         ScopedDefaultStyle defaultStyle { style };   // all default-font text in the editor's faces
         juce::Component panel;
-        Envelope envelope;
+        Envelope envelope { style };
         std::unique_ptr<juce::Drawable> wordmark;
         std::unique_ptr<juce::Drawable> logo;
         std::array<std::unique_ptr<Knob>, 7> knobs;   // Attack, Release, Length, Depth, Output, Build, Drive

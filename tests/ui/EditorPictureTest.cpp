@@ -150,6 +150,8 @@ TEST_F (EditorPicture, EnvelopeReachesTheTopLineOnlyInPulse)
     // curve lies on the top grid line (canvas y 136). Pan at a 180 degree
     // width puts the left gain at the pan law's cos(pi/4) point there,
     // (1 - x) = 0.293, sqrt / sqrt 2 = 0.383 of the height (canvas y 224).
+    // At 960 the 1.4 unit stroke is 1.1 pixels wide and shares its ink with a
+    // neighbouring row, hence the tolerance.
     const float x = 36.0f + 49.0f + 1026.0f * 0.25f / 7.0f;
 
     for (const auto& look : looks)
@@ -161,11 +163,11 @@ TEST_F (EditorPicture, EnvelopeReachesTheTopLineOnlyInPulse)
         if (look.pan)
         {
             EXPECT_LT (top.getPerceivedBrightness(), 0.4f) << look.name() << ": top " << describe (top);
-            EXPECT_TRUE (near (panPoint, accent, 40)) << look.name() << ": pan point " << describe (panPoint);
+            EXPECT_TRUE (near (panPoint, accent, 60)) << look.name() << ": pan point " << describe (panPoint);
         }
         else
         {
-            EXPECT_TRUE (near (top, accent, 40)) << look.name() << ": top " << describe (top);
+            EXPECT_TRUE (near (top, accent, 60)) << look.name() << ": top " << describe (top);
         }
     }
 }
