@@ -263,7 +263,10 @@ void Style::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int he
     fillDisc (g, thumb, 5.0f);
 
     if (slider.hasKeyboardFocus (false))
+    {
+        g.setColour (palette::accent);
         strokeCircle (g, thumb, 8.0f, 1.0f);
+    }
 }
 
 void Style::drawRotarySlider (juce::Graphics& g, int, int, int, int,

@@ -169,7 +169,9 @@ TEST_F (ButtonLooks, RockerShowsItsStateAndNoText)
             // Outside the 44 x 22 track nothing is drawn.
             EXPECT_EQ (canvas.at (cx, 0.4f), ground);
             if (width > 46)
+            {
                 EXPECT_EQ (canvas.at (cx - 23.0f, cy), ground);
+            }
 
             // Never any text.
             EXPECT_TRUE (identical (canvas.image, background().image)) << width << " on " << on;
