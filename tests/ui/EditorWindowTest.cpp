@@ -314,3 +314,16 @@ TEST_F (EditorWindow, ClosingLeavesTheDefaultLookAndFeelAsItWas)
     editor.reset();
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &before);
 }
+
+TEST_F (EditorWindow, WidthTravelsWithTheSavedState)
+{
+    editor->setBoundsConstrained ({ 0, 0, 1100, 600 });
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    Processor reopened;
+    reopened.setStateInformation (state.getData(), (int) state.getSize());
+    std::unique_ptr<juce::AudioProcessorEditor> other (reopened.createEditor());
+    EXPECT_EQ (other->getWidth(), 1100);
+    EXPECT_EQ (other->getHeight(), 688);
+}
