@@ -230,6 +230,10 @@ Editor::Editor (Processor& owner)
     seenTimeSigNumerator = 4;
     seenTimeSigDenominator = 4;
 
+    // Setting the limits re-fits the present bounds, and every resize stores
+    // the width for the saved state: start at the final width, so that a
+    // state saved meanwhile never sees the minimum of an empty window.
+    setSize (startWidth, heightForWidth (startWidth));
     setResizable (true, true);
     setResizeLimits (minimumWidth, 1, maximumWidth, 2000);
     getConstrainer()->setFixedAspectRatio (static_cast<double> (canvasWidth) / canvasHeight);

@@ -80,7 +80,8 @@ TEST_F (EditorWindow, StoredWidthIsBroughtIntoRangeWhenOpening)
 {
     struct Case { int stored, width, height; };
     const Case cases[] = { { 2000, 1520, 950 }, { 100, 760, 475 }, { -5, 760, 475 },
-                           { 1100, 1100, 688 }, { 1520, 1520, 950 }, { 761, 761, 476 } };
+                           { 1100, 1100, 688 }, { 1520, 1520, 950 }, { 761, 761, 476 },
+                           { 772, 772, 482 } };   // 482.5: halves go to the even neighbour
 
     for (const auto& c : cases)
     {
