@@ -29,7 +29,7 @@ namespace
         ids::snapRate, ids::rateMode, ids::rateHz, ids::runWhileStopped
     };
 
-    struct KnobSpec
+    struct KnobSetup
     {
         const char* parameterId;
         const char* name;
@@ -40,7 +40,7 @@ namespace
 
     // Attack, Release, Length, Depth, Output, Build, Drive: the order of the
     // editor's `knobs` and of their stacking on the canvas.
-    const KnobSpec knobSpecs[] = {
+    const KnobSetup knobSetups[] = {
         { ids::attackMs, "Attack", "ms", 5.0,
           "Attack and Release fit proportionally inside Length. Shift-drag for fine adjustment; double-click resets." },
         { ids::releaseMs, "Release", "ms", 40.0,
@@ -106,9 +106,9 @@ Editor::Editor (Processor& owner)
 
     for (size_t i = 0; i < knobs.size(); ++i)
     {
-        const auto& spec = knobSpecs[i];
-        knobs[i] = std::make_unique<Knob> (processor, style, spec.parameterId, spec.name, spec.unit,
-                                           spec.defaultValue, spec.tooltip);
+        const auto& setup = knobSetups[i];
+        knobs[i] = std::make_unique<Knob> (processor, style, setup.parameterId, setup.name, setup.unit,
+                                           setup.defaultValue, setup.tooltip);
         knobs[i]->slider.setLookAndFeel (&style);
         panel.addAndMakeVisible (*knobs[i]);
     }
