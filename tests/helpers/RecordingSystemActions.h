@@ -74,6 +74,8 @@ public:
     // Completes the latest confirmation as if the user chose a button.
     void answerLastConfirmation (bool confirmed)
     {
+        if (confirmations.empty())
+            return;
         auto callback = std::move (confirmations.back().onResult);
         if (callback)
             callback (confirmed);
@@ -82,6 +84,8 @@ public:
     // Completes the latest file choice; an invalid file means the user cancelled.
     void answerLastFileChoice (const juce::File& chosen)
     {
+        if (fileChoices.empty())
+            return;
         auto callback = std::move (fileChoices.back().onResult);
         if (callback)
             callback (chosen);
