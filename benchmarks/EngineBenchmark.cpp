@@ -69,6 +69,31 @@ void BM_PanPulse48k (benchmark::State& state)
 }
 BENCHMARK (BM_PanPulse48k);
 
+// The heaviest setting: Build on with Heavy (the drive network on both
+// channels), Peak with the harmonic series, Pan, stereo. At 44.1 kHz the
+// network's taps fall between samples and are interpolated and companded
+// afresh; at 48 kHz they are whole samples.
+Setting heaviest (double sampleRate)
+{
+    auto s = plainPulse();
+    s.sampleRate = sampleRate;
+    s.parameters.buildEnabled = true;
+    s.parameters.buildPct = 60.0;
+    s.parameters.drivePct = 100.0;
+    s.parameters.driveCharacter = 2;
+    s.parameters.filterType = 2;
+    s.parameters.harmonicMode = true;
+    s.parameters.stereoMode = 1;
+    s.parameters.stereoPhaseDeg = 120.0;
+    return s;
+}
+
+void BM_HeaviestBuild44k (benchmark::State& state) { runEngine (state, heaviest (44100.0)); }
+BENCHMARK (BM_HeaviestBuild44k);
+
+void BM_HeaviestBuild48k (benchmark::State& state) { runEngine (state, heaviest (48000.0)); }
+BENCHMARK (BM_HeaviestBuild48k);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -43,8 +43,14 @@ struct Engine::Clock
 
 void Engine::prepare (double newSampleRate)
 {
-    *this = Engine();
+    // The fresh state is copied from static storage: with its drive models
+    // the engine is too large to build on the stack of the preparing thread.
+    static const Engine fresh;
+    *this = fresh;
     sampleRate = newSampleRate;
+    buildTone.prepare (sampleRate);
+    for (auto& model : legacyDrive)
+        model.prepare (sampleRate);
     smoothingCoeff = 1.0 - std::exp (-1.0 / (0.005 * sampleRate));
     fastStep = 1.0 / (0.001 * sampleRate);
     slowStep = 1.0 / (0.01 * sampleRate);
@@ -277,10 +283,12 @@ void Engine::process (float* const* channels, int numChannels, int numSamples,
     const Block block = startBlock (parameters, timing);
     const double phaseTarget = std::clamp (parameters.stereoPhaseDeg, 0.0, 180.0) / 360.0;
     const double panTarget = parameters.stereoMode == 1 ? 1.0 : 0.0;
+    const bool buildOn = parameters.buildEnabled && block.clockRuns && ! bypassed;
     double p = block.start;
 
     for (int i = 0; i < numSamples; ++i)
     {
+        const BuildSample build = buildControls (parameters, buildOn);
         stereoPhase = slew (stereoPhase, phaseTarget, fastStep);
         panMix = slew (panMix, panTarget, slowStep);
 
@@ -288,11 +296,7 @@ void Engine::process (float* const* channels, int numChannels, int numSamples,
         const Clock clock = advanceClock (parameters, block, p, i == 0);
         slewGains (parameters, block, clock, numChannels, bypassed);
 
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const double x = channels[c][i];
-            channels[c][i] = static_cast<float> (x * (c == 0 ? gainLeft : gainRight));
-        }
+        writeFrame (channels, numChannels, i, parameters, build);
 
         p += block.step;
     }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "dsp/BuildTone.h"
+#include "dsp/DriveCore.h"
 #include "dsp/Parameters.h"
 #include "dsp/Timing.h"
+
+#include <cstdint>
 
 namespace pulse
 {
@@ -26,6 +30,18 @@ private:
     struct Block;
     struct Clock;
 
+    // Values of the Build section computed with its controls and used by the
+    // same sample's processing: effective drive, the earlier revision's Heavy
+    // gain and make-up, the late factor and whether its drive models run.
+    struct BuildSample
+    {
+        double drive = 0.0;
+        double heavyGain = 1.0;
+        double heavyMakeUp = 1.0;
+        double late = 0.0;
+        bool modelsEngaged = false;
+    };
+
     Block startBlock (const Parameters& parameters, const Timing& timing) const noexcept;
     Clock advanceClock (const Parameters& parameters, const Block& block, double p, bool firstOfBlock) noexcept;
     void smoothControls (const Parameters& parameters) noexcept;
@@ -33,6 +49,18 @@ private:
                     int numChannels, bool bypassed) noexcept;
     double outputGain() noexcept;
 
+    // The Build section (EngineBuild.cpp): its controls at the start of each
+    // sample, and the processed frame with the fade applied and the gains.
+    BuildSample buildControls (const Parameters& parameters, bool sectionOn) noexcept;
+    void writeFrame (float* const* channels, int numChannels, int i, const Parameters& parameters,
+                     const BuildSample& build) noexcept;
+    void processLegacyBuild (const double* dry, double* wet, int numChannels, const Parameters& parameters,
+                             const BuildSample& build) noexcept;
+
+    BuildTone buildTone;
+    bool firstSample = true;
+    ostrawen::drive::Core legacyDrive[2];
+    bool legacyDriveActive = false;
     double cycleOrigin = 0.0;
     double lastPosition = 0.0;
     double pendingCycleBeats = 0.0;
@@ -58,10 +86,27 @@ private:
     double depthSmoothed = 100.0;
     double outputDbSmoothed = 0.0;
     double gainLeft = 1.0;
+    double buildFade = 0.0;
+    double buildAmount = 0.0;
+    double driveAmount = 0.35;
+    double legacyLowpassCoeff = 0.05;
+    double legacyLowpassTarget = 0.05;
+    double legacyPresenceG = 0.16;
     double stereoPhase = 0.0;
     double panMix = 0.0;
+    double driveLinkMix = 1.0;
+    double characterWeights[3] = { 0.0, 0.0, 1.0 };   // Warm, Grit, Heavy
+    double filterWeights[3] = { 1.0, 0.0, 0.0 };      // Low-pass, High-pass, Peak
     double gainRight = 1.0;
     double cycleBeats = 0.5;
+    double legacyHighpassCoeff = 0.05;
+    double legacyHighpassTarget = 0.05;
+    double legacyHighpass1[2] {};
+    double legacyHighpass2[2] {};
+    double legacyLowpass1[2] {};
+    double legacyLowpass2[2] {};
+    double legacyPresence[2] {};
+    std::int32_t coefficientCounter = 0;
 
     // 10^(dB/20) of the last smoothed trim, so the power is taken only while
     // the trim moves.

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ostrawen::drive
+{
+
+// One channel of the Heavy drive character. A 100 Hz crossover splits the
+// input; the band below passes unshaped, the band above feeds 38 delayed taps
+// (raw and companded) into a small fixed-weight network whose bounded output
+// is added back to the low band. The taps are scaled to the sample rate, so
+// the model needs no oversampling. Allocates nothing; audio thread only.
+class Core
+{
+public:
+    static constexpr int numTaps = 38;
+    static constexpr int historySize = 2050;   // the longest tap at 192 kHz plus its neighbour
+
+    // Transposed direct form II.
+    struct Biquad
+    {
+        double b0 = 0.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+        double s1 = 0.0, s2 = 0.0;
+
+        double process (double x) noexcept
+        {
+            const double y = b0 * x + s1;
+            s1 = b1 * x - a1 * y + s2;
+            s2 = b2 * x - a2 * y;
+            return y;
+        }
+    };
+
+    // The companding of the network's second set of inputs, asinh(256 v) / 6,
+    // as stored in the companded history (see kernels::math::compandedValue).
+    static double compand (double v) noexcept;
+
+    // Ready for 48 kHz.
+    Core();
+
+    // Sets up the crossover, taps and warm-up for the rate (limited to
+    // 32 ... 192 kHz) and resets the model.
+    void prepare (double sampleRate) noexcept;
+
+    // Clears every signal state and restarts the warm-up; keeps the set-up.
+    void reset() noexcept;
+
+    // One sample in, low band plus network part out.
+    double processSample (double x) noexcept;
+
+    // One frame of two channels: exactly what processSample on each model
+    // returns, but the two networks are summed side by side, which hides the
+    // latency of their long in-order sums behind each other.
+    static void processPair (Core& first, Core& second, double x0, double x1,
+                             double& y0, double& y1) noexcept;
+
+    // The prepared set-up, for inspection.
+    const Biquad& lowpassSection (int index) const noexcept { return lowpass[index]; }
+    const Biquad& highpassSection (int index) const noexcept { return highpass[index]; }
+    int tapDelay (int tap) const noexcept { return tapDelays[tap]; }
+    double tapFraction (int tap) const noexcept { return tapFractions[tap]; }
+    std::uint64_t warmUpFrames() const noexcept { return warmUpLength; }
+
+    // The interpolated high-band value a tap reads, counted from the newest
+    // sample stored by the last processed frame.
+    double tapValue (int tap) const noexcept;
+
+private:
+    // Runs the crossover and stores the high band; returns the low band.
+    double split (double x) noexcept;
+    // True once the warm-up is over; counts the warm-up frames until then.
+    bool networkReady() noexcept;
+    void gatherFeatures (float* features) const noexcept;
+    void advance() noexcept;
+
+    Biquad lowpass[2];
+    Biquad highpass[2];
+    double history[historySize] {};
+    double companded[historySize] {};
+    std::int32_t tapDelays[numTaps] {};
+    double tapFractions[numTaps] {};
+    std::uint64_t warmUpLength = 512;
+    std::uint64_t writePosition = 0;
+    std::uint64_t filled = 0;
+
+    bool wholeTaps = true;   // every tap fraction is 0 (48, 96, 192 kHz)
+};
+
+} // namespace ostrawen::drive

@@ -1,0 +1,223 @@
+// The Build section of pulse::Engine: its fade, smoothed amounts, drive link,
+// crossfaded character and filter choices, and the processing of a frame, by
+// the Build tone stage in the current sound revision and by the engine's own
+// shapers and one-pole filters in the earlier one.
+#include "dsp/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pulse
+{
+
+namespace
+{
+    constexpr double pi = 3.14159265358979323846;
+    constexpr double heavyGain = 2.8183829312644537;   // +9 dB
+
+    inline double slew (double x, double target, double step) noexcept
+    {
+        return x + std::clamp (target - x, -step, step);
+    }
+
+    // A rational soft clip that reaches exactly +-1 at +-3, fed a clipped input.
+    inline double softClip (double u) noexcept
+    {
+        u = std::clamp (u, -3.0, 3.0);
+        const double u2 = u * u;
+        return u * (u2 + 27.0) / (9.0 * u2 + 27.0);
+    }
+
+    inline double fourthRoot (double v) noexcept { return std::sqrt (std::sqrt (v)); }
+}
+
+Engine::BuildSample Engine::buildControls (const Parameters& parameters, bool sectionOn) noexcept
+{
+    // A prepared instance starts with the chosen character and filter rather
+    // than crossfading from the constructed Heavy and Low-pass.
+    if (firstSample && parameters.soundRevision)
+        for (int k = 0; k < 3; ++k)
+        {
+            characterWeights[k] = parameters.driveCharacter == k ? 1.0 : 0.0;
+            filterWeights[k] = parameters.filterType == k ? 1.0 : 0.0;
+        }
+    firstSample = false;
+
+    driveAmount = slew (driveAmount, std::clamp (parameters.drivePct / 100.0, 0.0, 1.0), slowStep);
+    driveLinkMix = slew (driveLinkMix, parameters.driveLink ? 1.0 : 0.0, slowStep);
+    for (int k = 0; k < 3; ++k)
+    {
+        characterWeights[k] = slew (characterWeights[k], parameters.driveCharacter == k ? 1.0 : 0.0, slowStep);
+        filterWeights[k] = slew (filterWeights[k], parameters.filterType == k ? 1.0 : 0.0, slowStep);
+    }
+    buildFade = slew (buildFade, sectionOn ? 1.0 : 0.0, slowStep);
+    buildAmount = slew (buildAmount, std::clamp (parameters.buildPct / 100.0, 0.0, 1.0), slowStep);
+
+    BuildSample s;
+
+    if (buildFade > 0.0)
+    {
+        // The earlier revision's coefficients, every 32 samples and at once
+        // when the section comes on.
+        if (coefficientCounter == 0)
+        {
+            const double fs = sampleRate;
+            const double lowCut = 180.0 * std::pow (std::min (0.4 * fs, 16000.0) / 180.0, buildAmount);
+            legacyPresenceG = std::tan (pi * std::min (0.1 * fs, 2500.0) / fs);
+            legacyLowpassTarget = 1.0 - std::exp (-2.0 * pi * lowCut / fs);
+
+            if (filterWeights[0] < 1.0)
+            {
+                const double highCut = std::min (0.4 * fs, 8000.0 * std::pow (0.0025, buildAmount));
+                legacyHighpassTarget = 1.0 - std::exp (-2.0 * pi * highCut / fs);
+            }
+        }
+        coefficientCounter = (coefficientCounter + 1) % 32;
+
+        legacyLowpassCoeff += (legacyLowpassTarget - legacyLowpassCoeff) * slowStep;
+        legacyHighpassCoeff += (legacyHighpassTarget - legacyHighpassCoeff) * slowStep;
+
+        // With the link on, Build ramps Drive along its square.
+        s.drive = driveAmount * (driveLinkMix * buildAmount * buildAmount + (1.0 - driveLinkMix));
+        s.heavyGain = 1.0 + 31.0 * s.drive;
+        s.heavyMakeUp = parameters.soundRevision ? 1.0 : 1.0 / fourthRoot (s.heavyGain);
+        s.late = std::clamp ((buildAmount - 0.85) / 0.15, 0.0, 1.0);
+    }
+    else
+    {
+        coefficientCounter = 0;
+    }
+
+    // The earlier revision's drive models start from silence (and a fresh
+    // warm-up) every time they are engaged again.
+    s.modelsEngaged = parameters.driveModel && buildFade > 0.0 && characterWeights[2] > 0.0 && s.drive > 0.0;
+    if (s.modelsEngaged)
+    {
+        legacyDriveActive = true;
+    }
+    else if (legacyDriveActive)
+    {
+        for (auto& model : legacyDrive)
+            model.reset();
+        legacyDriveActive = false;
+    }
+
+    return s;
+}
+
+void Engine::processLegacyBuild (const double* dry, double* wet, int numChannels, const Parameters& parameters,
+                                 const BuildSample& s) noexcept
+{
+    if (buildFade <= 0.0)
+    {
+        // Off: the filters follow the input, so switching on starts cleanly.
+        for (int c = 0; c < numChannels; ++c)
+        {
+            legacyHighpass1[c] = legacyPresence[c] = legacyLowpass2[c] = legacyLowpass1[c] = dry[c];
+            legacyHighpass2[c] = 0.0;
+            wet[c] = dry[c];
+        }
+        return;
+    }
+
+    double heavy[2] {};
+    if (s.modelsEngaged)
+    {
+        if (numChannels > 1)
+            ostrawen::drive::Core::processPair (legacyDrive[0], legacyDrive[1], dry[0], dry[1], heavy[0], heavy[1]);
+        else
+            heavy[0] = legacyDrive[0].processSample (dry[0]);
+
+        for (int c = 0; c < numChannels; ++c)
+            heavy[c] *= heavyGain;
+    }
+
+    const double d = s.drive;
+    const double L = s.late;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const double x = dry[c];
+        const double h = s.modelsEngaged ? heavy[c] : softClip (s.heavyGain * x) * s.heavyMakeUp;
+
+        double mix = h;
+        if (characterWeights[2] < 1.0)
+        {
+            const double warm = softClip (x * (1.0 + 3.0 * d)) / std::sqrt (1.0 + 3.0 * d);
+            const double grit = softClip (x * (1.0 + 11.0 * d)) / fourthRoot (1.0 + 11.0 * d);
+            mix = characterWeights[0] * warm + characterWeights[1] * grit + characterWeights[2] * h;
+        }
+
+        const double y = x + (mix - x) * d;
+
+        // Two one-pole low-passes; near the top of the Build travel they open to y.
+        const double k = legacyLowpassCoeff;
+        double& s1 = legacyLowpass1[c];
+        double& s2 = legacyLowpass2[c];
+        s1 = s1 + (y - s1) * k;
+        s2 = s2 + (s1 - s2) * k;
+        double lp = s2 + (y - s2) * L;
+
+        // Presence: a trapezoidal one-pole low-pass; without the drive model
+        // the content above it is lifted by up to 10 dB as Build reaches 1.
+        const double g = legacyPresenceG;
+        double& z = legacyPresence[c];
+        const double v = (g * lp + z) / (1.0 + g);
+        z = 2.0 * v - z;
+        if (! parameters.driveModel)
+            lp = lp + (lp - v) * L * L * 2.16227766016838;
+
+        if (filterWeights[0] >= 1.0)
+        {
+            wet[c] = lp;
+            continue;
+        }
+
+        const double hCoeff = legacyHighpassCoeff;
+        double& h1 = legacyHighpass1[c];
+        double& h2 = legacyHighpass2[c];
+        const double e1 = y - h1;
+        h1 = h1 + hCoeff * e1;
+        const double e2 = e1 - h2;
+        h2 = h2 + hCoeff * e2;
+        const double hp = e2 + (y - e2) * L;
+
+        const double band = s1 - s2;
+        const double peak = 2.0 * band + (y - 2.0 * band) * L;
+
+        wet[c] = filterWeights[0] * lp + filterWeights[1] * hp + filterWeights[2] * peak;
+    }
+}
+
+void Engine::writeFrame (float* const* channels, int numChannels, int i, const Parameters& parameters,
+                         const BuildSample& build) noexcept
+{
+    const int buildChannels = std::min (numChannels, 2);
+    double dry[2] {};
+    double wet[2] {};
+
+    for (int c = 0; c < buildChannels; ++c)
+        dry[c] = wet[c] = channels[c][i];
+
+    if (parameters.soundRevision)
+    {
+        if (buildFade > 0.0)
+            buildTone.process (dry, wet, buildChannels, buildAmount, build.drive, characterWeights, filterWeights,
+                               parameters.harmonicMode);
+        else if (buildTone.hasRun())
+            buildTone.reset();
+    }
+    else
+    {
+        processLegacyBuild (dry, wet, buildChannels, parameters, build);
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const double x = c < 2 ? dry[c] : static_cast<double> (channels[c][i]);
+        const double w = c < 2 ? wet[c] : x;
+        channels[c][i] = static_cast<float> ((x + (w - x) * buildFade) * (c == 0 ? gainLeft : gainRight));
+    }
+}
+
+} // namespace pulse
