@@ -14,3 +14,11 @@ juce_add_binary_data(ThrennoxResources
     NAMESPACE BinaryData
     SOURCES ${thrennox_resources})
 set_target_properties(ThrennoxResources PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# The framework's rule regenerates the table only when the list of resource
+# files changes; make it follow the content of every resource as well, so an
+# edited preset or image is rebuilt into the plug-in.
+add_custom_command(
+    OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_ThrennoxResources/JuceLibraryCode/BinaryData1.cpp"
+    APPEND
+    DEPENDS ${thrennox_resources})

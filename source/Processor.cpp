@@ -224,11 +224,11 @@ pulse::Timing Processor::readPlayHead() noexcept
     timing.timeSigNumerator = lastTimeSigNumerator.load();
     timing.timeSigDenominator = lastTimeSigDenominator.load();
 
-    auto* playHead = getPlayHead();
-    if (playHead == nullptr)
+    auto* host = getPlayHead();
+    if (host == nullptr)
         return timing;
 
-    const auto position = playHead->getPosition();
+    const auto position = host->getPosition();
     if (! position.hasValue())
         return timing;
 

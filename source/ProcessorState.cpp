@@ -1,4 +1,5 @@
 #include "Processor.h"
+#include "StateBlock.h"
 
 void Processor::getStateInformation (juce::MemoryBlock& destData)
 {
@@ -21,9 +22,30 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
     restoreState (data, sizeInBytes, false);
 }
 
-// The reader with its schema migrations lands with the state format work;
-// until then every block is refused and nothing changes.
-bool Processor::restoreState (const void*, int, bool)
+// Everything is read, migrated and checked before anything changes; only a
+// finished state is applied, flags first, so that a refused block leaves the
+// processor exactly as it was.
+bool Processor::restoreState (const void* data, int sizeInBytes, bool asPreset)
 {
-    return false;
+    if (data == nullptr || sizeInBytes <= 0)
+        return false;
+
+    auto restored = state::read (data, static_cast<std::size_t> (sizeInBytes),
+                                 parameterTree.copyState(), parameterTree, asPreset);
+
+    if (! restored)
+        return false;
+
+    independentPan.exchange (restored->independentPan);
+    soundRevision.exchange (restored->soundRevision);
+    driveModel.exchange (restored->driveModel);
+
+    parameterTree.replaceState (restored->parameters);
+
+    lastActiveDepth.exchange (restored->lastActiveDepth);
+
+    if (restored->editorWidth)
+        editorWidth.exchange (*restored->editorWidth);
+
+    return true;
 }

@@ -286,9 +286,15 @@ void Engine::process (float* const* channels, int numChannels, int numSamples,
     const bool buildOn = parameters.buildEnabled && block.clockRuns && ! bypassed;
     double p = block.start;
 
+    const bool buildIdle = buildIsIdle (parameters, buildOn);
+    double lastInput[2] {};
+    if (buildIdle && numSamples > 0)
+        for (int c = 0; c < std::min (numChannels, 2); ++c)
+            lastInput[c] = channels[c][numSamples - 1];
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const BuildSample build = buildControls (parameters, buildOn);
+        const BuildSample build = buildIdle ? BuildSample() : buildControls (parameters, buildOn);
         stereoPhase = slew (stereoPhase, phaseTarget, fastStep);
         panMix = slew (panMix, panTarget, slowStep);
 
@@ -296,10 +302,22 @@ void Engine::process (float* const* channels, int numChannels, int numSamples,
         const Clock clock = advanceClock (parameters, block, p, i == 0);
         slewGains (parameters, block, clock, numChannels, bypassed);
 
-        writeFrame (channels, numChannels, i, parameters, build);
+        if (buildIdle)
+        {
+            // With the section faded out the output is the input times the gain.
+            for (int c = 0; c < numChannels; ++c)
+                channels[c][i] = static_cast<float> (static_cast<double> (channels[c][i]) * (c == 0 ? gainLeft : gainRight));
+        }
+        else
+        {
+            writeFrame (channels, numChannels, i, parameters, build);
+        }
 
         p += block.step;
     }
+
+    if (buildIdle && numSamples > 0 && ! parameters.soundRevision)
+        trackInputWhileIdle (lastInput, numChannels);
 
     lastPosition = p;
     if (block.freeRunning)

@@ -52,6 +52,8 @@ private:
     // The Build section (EngineBuild.cpp): its controls at the start of each
     // sample, and the processed frame with the fade applied and the gains.
     BuildSample buildControls (const Parameters& parameters, bool sectionOn) noexcept;
+    bool buildIsIdle (const Parameters& parameters, bool sectionOn) const noexcept;
+    void trackInputWhileIdle (const double* lastInput, int numChannels) noexcept;
     void writeFrame (float* const* channels, int numChannels, int i, const Parameters& parameters,
                      const BuildSample& build) noexcept;
     void processLegacyBuild (const double* dry, double* wet, int numChannels, const Parameters& parameters,

@@ -105,6 +105,37 @@ Engine::BuildSample Engine::buildControls (const Parameters& parameters, bool se
     return s;
 }
 
+bool Engine::buildIsIdle (const Parameters& parameters, bool sectionOn) const noexcept
+{
+    // Off, faded out and with every slewed control at its target, a block's
+    // controls cannot move, so the section's per-sample work can be skipped.
+    if (sectionOn || buildFade != 0.0 || firstSample || legacyDriveActive || buildTone.hasRun())
+        return false;
+
+    if (driveAmount != std::clamp (parameters.drivePct / 100.0, 0.0, 1.0)
+        || driveLinkMix != (parameters.driveLink ? 1.0 : 0.0)
+        || buildAmount != std::clamp (parameters.buildPct / 100.0, 0.0, 1.0))
+        return false;
+
+    for (int k = 0; k < 3; ++k)
+        if (characterWeights[k] != (parameters.driveCharacter == k ? 1.0 : 0.0)
+            || filterWeights[k] != (parameters.filterType == k ? 1.0 : 0.0))
+            return false;
+
+    return true;
+}
+
+void Engine::trackInputWhileIdle (const double* lastInput, int numChannels) noexcept
+{
+    // While off, the earlier revision's filter states follow the input; each
+    // sample overwrites them, so the block's last input frame decides.
+    for (int c = 0; c < std::min (numChannels, 2); ++c)
+    {
+        legacyHighpass1[c] = legacyPresence[c] = legacyLowpass2[c] = legacyLowpass1[c] = lastInput[c];
+        legacyHighpass2[c] = 0.0;
+    }
+}
+
 void Engine::processLegacyBuild (const double* dry, double* wet, int numChannels, const Parameters& parameters,
                                  const BuildSample& s) noexcept
 {

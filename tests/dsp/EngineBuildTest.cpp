@@ -389,3 +389,30 @@ TEST (EngineBuild, EarlierRevisionDriveModelWarmsUpAfterEngagement)
         early = std::max (early, std::abs (shaped.outLeft[n]));
     EXPECT_GT (early, 0.3);
 }
+
+namespace
+{
+
+TEST (EngineBuild, EarlierRevisionSwitchesOnWithoutATransient)
+{
+    // While off, the earlier revision's filters follow the input, so a steady
+    // input comes out unchanged when the section fades in at its closed
+    // 180 Hz low-pass. The trim makes the input and the output differ, so the
+    // filters must have followed the input, not the output.
+    BuildHarness h (false);
+    h.parameters.buildEnabled = false;
+    h.parameters.outputDb = -6.0;
+    h.parameters.buildPct = 0.0;
+    h.parameters.drivePct = 0.0;
+    h.run (4096, constant);
+
+    const size_t switchedOn = h.outLeft.size();
+    h.parameters.buildEnabled = true;
+    h.run (960, constant);
+
+    const double out = std::pow (10.0, -6.0 / 20.0);
+    for (size_t i = switchedOn; i < h.outLeft.size(); ++i)
+        ASSERT_NEAR (h.outLeft[i], 0.5 * out, 1e-6) << "sample " << i - switchedOn;
+}
+
+} // namespace

@@ -49,7 +49,9 @@ TEST_F (BundleInterface, TwentyOneParametersWithTheirNamesLabelsAndDefaults)
         EXPECT_EQ (p->getName (100), e.name) << i;
         EXPECT_EQ (p->getLabel(), e.label) << e.name;
         if (defaults[i] >= 0.0f)
+        {
             EXPECT_NEAR (p->getDefaultValue(), defaults[i], 1e-5) << e.name;
+        }
         if (e.steps > 0)
         {
             EXPECT_EQ (p->getNumSteps(), e.steps) << e.name;
@@ -112,7 +114,9 @@ TEST_F (BundleInterface, NoLatencyNoTailOneProgramNoMidi)
     EXPECT_FALSE (plugin->producesMidi());
     EXPECT_LE (plugin->getNumPrograms(), 1);
     if (plugin->getNumPrograms() == 1)
+    {
         EXPECT_EQ (plugin->getProgramName (0), "Default");
+    }
     EXPECT_TRUE (plugin->hasEditor());
 }
 

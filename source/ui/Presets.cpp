@@ -1,0 +1,132 @@
+#include "ui/Presets.h"
+
+#include "Processor.h"
+
+#include "BinaryData.h"
+
+#include <algorithm>
+
+namespace ui::presets
+{
+
+juce::StringArray factoryNames()
+{
+    juce::StringArray names;
+
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        const juce::String fileName (BinaryData::originalFilenames[i]);
+
+        if (fileName.endsWith (extension))
+            names.add (fileName.upToLastOccurrenceOf (extension, false, false));
+    }
+
+    names.sort (true);
+    return names;
+}
+
+juce::File userFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Application Support")
+        .getChildFile ("Ostrawen/Thrennox/Presets/User");
+}
+
+juce::Array<juce::File> userFiles (const juce::File& folder)
+{
+    auto files = folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + extension,
+                                        juce::File::FollowSymlinks::yes);
+
+    // Natural order ignoring case; names equal but for case keep a fixed order.
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    {
+        const auto order = a.getFileName().compareNatural (b.getFileName(), false);
+        return order != 0 ? order < 0 : a.getFileName() < b.getFileName();
+    });
+
+    return files;
+}
+
+bool loadFactory (Processor& processor, const juce::String& name)
+{
+    const auto fileName = name + extension;
+
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        if (fileName != BinaryData::originalFilenames[i])
+            continue;
+
+        int size = 0;
+        const auto* data = BinaryData::getNamedResource (BinaryData::namedResourceList[i], size);
+
+        return data != nullptr && size > 0 && processor.restoreState (data, size, true);
+    }
+
+    return false;
+}
+
+bool loadUserFile (Processor& processor, const juce::File& file)
+{
+    if (! file.existsAsFile() || file.getSize() > maximumFileSize)
+        return false;
+
+    juce::FileInputStream in (file);
+
+    if (in.failedToOpen())
+        return false;
+
+    // One byte more than allowed tells a file that grew since it was sized.
+    juce::MemoryBlock data;
+    in.readIntoMemoryBlock (data, static_cast<ssize_t> (maximumFileSize + 1));
+
+    if (! in.getStatus().wasOk() || data.getSize() == 0
+        || data.getSize() > static_cast<size_t> (maximumFileSize))
+        return false;
+
+    return processor.restoreState (data.getData(), static_cast<int> (data.getSize()), true);
+}
+
+juce::File save (Processor& processor, juce::String name, const juce::File& folder)
+{
+    name = juce::File::createLegalFileName (name.trim()).substring (0, 80).trim();
+
+    if (name.endsWithIgnoreCase (extension))
+        name = name.dropLastCharacters (juce::String (extension).length());
+
+    if (name.isEmpty() || folder == juce::File())
+        return {};
+
+    if (! folder.createDirectory().wasOk() || ! folder.isDirectory())
+        return {};
+
+    auto target = folder.getChildFile (name + extension);
+
+    if (target.exists())
+        target = folder.getNonexistentChildFile (name, extension, true);
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    // Written beside the target under a hidden name that is not a preset, then
+    // moved into place: a failed or interrupted write never leaves a
+    // half-written preset behind.
+    const juce::TemporaryFile temporary (target, folder.getNonexistentChildFile ("." + name, ".saving", false));
+
+    if (! temporary.getFile().replaceWithData (state.getData(), state.getSize()))
+        return {};
+
+    if (target.exists() || ! temporary.overwriteTargetFileWithTemporary())
+        return {};
+
+    return target;
+}
+
+bool deleteUserFile (const juce::File& file)
+{
+    if (file.getParentDirectory() != userFolder() || ! file.existsAsFile())
+        return false;
+
+    return file.deleteFile() && ! file.exists();
+}
+
+} // namespace ui::presets
