@@ -24,7 +24,7 @@ build_dir="$here/build"
 pictures=1
 preview=""
 figtree_version="${FIGTREE_VERSION:-0.4.1}"
-render_width=2400
+render_width=1520   # the largest window the editor allows
 size_limit=$((3 * 1024 * 1024))
 
 while [ $# -gt 0 ]; do

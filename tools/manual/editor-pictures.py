@@ -19,7 +19,7 @@ import sys
 from PIL import Image, ImageDraw, ImageFont
 
 CANVAS_W, CANVAS_H = 1200, 750
-OUTPUT_WIDTH = 1800         # about 270 dpi across the A4 text column
+OUTPUT_WIDTH = 1800         # at most; about 270 dpi across the A4 text column
 QUALITY = 86
 
 # Marker centres in canvas units, numbered as in the manual's legend. Each sits
@@ -97,15 +97,15 @@ def main():
     if abs(ratio - CANVAS_W / CANVAS_H) > 0.01:
         sys.exit(f"{source}: {editor.width} x {editor.height} is not the editor's 1.6 aspect ratio")
 
-    save_jpeg(editor, os.path.join(out_dir, "editor.jpg"), OUTPUT_WIDTH)
-    save_jpeg(draw_markers(editor), os.path.join(out_dir, "editor-callouts.jpg"), OUTPUT_WIDTH)
+    width = min(editor.width, OUTPUT_WIDTH)   # never enlarge
+    save_jpeg(editor, os.path.join(out_dir, "editor.jpg"), width)
+    save_jpeg(draw_markers(editor), os.path.join(out_dir, "editor-callouts.jpg"), width)
 
     scale = editor.width / CANVAS_W
     for name, x, y, w, h in CROPS:
         box = tuple(round(v * scale) for v in (x, y, x + w, y + h))
         crop = editor.crop(box)
-        # close-ups print at most two thirds of the column: keep them near 270 dpi there
-        save_jpeg(crop, os.path.join(out_dir, name), min(crop.width, round(OUTPUT_WIDTH * w / CANVAS_W * 1.2)))
+        save_jpeg(crop, os.path.join(out_dir, name), crop.width)
 
 
 if __name__ == "__main__":
