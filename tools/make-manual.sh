@@ -75,22 +75,40 @@ fi
 /usr/bin/python3 "$here/tools/manual/make-figures.py" "$work/figures"
 
 # ------------------------------------------------------- editor pictures
+# One picture of the window per state the manual shows; a state that fails to
+# render only leaves its pictures out.
+views=(
+    "overview|"
+    "cover|--preset|Wide Movement"
+    "build|--set|build_enabled=1"
+    "pan|--set|stereo_mode=1|--set|stereo_phase=180"
+    "stopped|--stopped"
+    "hz|--set|rate_mode=1"
+)
 cover=()
 if [ "$pictures" -eq 1 ]; then
     render="${THRENNOX_RENDER:-}"
     if [ -z "$render" ]; then
         render="$(find "$build_dir" -type f -name thrennox-render -perm -u+x 2>/dev/null | head -n 1 || true)"
     fi
-    if [ -n "$render" ] && [ -x "$render" ] \
-            && "$render" --editor-png "$work/editor.png" --width "$render_width" >"$work/render.log" 2>&1 \
-            && [ -s "$work/editor.png" ]; then
-        /usr/bin/python3 "$here/tools/manual/editor-pictures.py" "$work/editor.png" "$work"
-        cover=(--metadata cover-shot=editor.jpg)
-        echo "make-manual: editor pictures from $render"
+    shots=()
+    if [ -n "$render" ] && [ -x "$render" ]; then
+        for view in "${views[@]}"; do
+            IFS='|' read -r -a words <<<"$view"
+            name="${words[0]}"
+            if "$render" --editor-png "$work/$name.png" --width "$render_width" "${words[@]:1}" \
+                    >>"$work/render.log" 2>&1 && [ -s "$work/$name.png" ]; then
+                shots+=("$name=$work/$name.png")
+            fi
+        done
+    fi
+    if [ ${#shots[@]} -gt 0 ]; then
+        /usr/bin/python3 "$here/tools/manual/editor-pictures.py" "$work" "${shots[@]}"
+        [ -s "$work/editor.jpg" ] && cover=(--metadata cover-shot=editor.jpg)
+        echo "make-manual: ${#shots[@]} of ${#views[@]} editor pictures from $render"
     else
         echo "make-manual: no editor pictures (thrennox-render --editor-png is not available in $build_dir)" >&2
         [ -s "$work/render.log" ] && sed -n '1,5p' "$work/render.log" >&2
-        rm -f "$work/editor.png"
     fi
 fi
 
