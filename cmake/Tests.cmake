@@ -29,7 +29,8 @@ add_executable(thrennox_host_tests ${host_test_sources}
 thrennox_use_shared_code(thrennox_host_tests)
 target_link_libraries(thrennox_host_tests PRIVATE thrennox_hosting GTest::gtest)
 target_include_directories(thrennox_host_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
-add_dependencies(thrennox_host_tests Thrennox_VST3)
+add_dependencies(thrennox_host_tests Thrennox_VST3 thrennox-render)
 target_compile_definitions(thrennox_host_tests PRIVATE
-    THRENNOX_TEST_BUNDLE="${thrennox_vst3_dir}/Thrennox.vst3")
+    THRENNOX_TEST_BUNDLE="${thrennox_vst3_dir}/Thrennox.vst3"
+    THRENNOX_RENDER_TOOL="$<TARGET_FILE:thrennox-render>")
 gtest_discover_tests(thrennox_host_tests DISCOVERY_TIMEOUT 60)

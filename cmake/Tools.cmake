@@ -7,6 +7,18 @@ add_library(thrennox_hosting STATIC ${thrennox_hosting_sources})
 thrennox_use_shared_code(thrennox_hosting)
 target_include_directories(thrennox_hosting PUBLIC "${PROJECT_SOURCE_DIR}/tools")
 
+# thrennox-render: renders audio through a Thrennox.vst3 bundle from the
+# command line. It defaults to the bundle this build makes, so it depends on it.
+file(GLOB thrennox_render_sources CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/tools/render/*.cpp"
+    "${PROJECT_SOURCE_DIR}/tools/render/*.h")
+add_executable(thrennox-render ${thrennox_render_sources})
+thrennox_use_shared_code(thrennox-render)
+target_link_libraries(thrennox-render PRIVATE thrennox_hosting)
+target_compile_definitions(thrennox-render PRIVATE
+    THRENNOX_RENDER_DEFAULT_BUNDLE="${thrennox_vst3_dir}/Thrennox.vst3")
+add_dependencies(thrennox-render Thrennox_VST3)
+
 # Renders every look of the editor's drawing layer into one PNG
 # (tools/contact-sheet.sh builds and runs it).
 add_executable(thrennox-contact-sheet "${PROJECT_SOURCE_DIR}/tools/contact-sheet/ContactSheet.cpp")

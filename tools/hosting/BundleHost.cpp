@@ -52,4 +52,32 @@ bool useChannels (juce::AudioPluginInstance& instance, int channels)
     return instance.setBusesLayout (layout);
 }
 
+juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& parameterId)
+{
+    // The wrapper's number is the ID's hash, with the sign bit cleared for
+    // hosts that ignore negative IDs; both forms are accepted.
+    const auto hash = static_cast<juce::uint32> (parameterId.hashCode());
+    const juce::String published[] = { parameterId, juce::String (hash), juce::String (hash & 0x7fffffffu) };
+
+    for (auto* parameter : processor.getParameters())
+        if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+            for (const auto& id : published)
+                if (withId->getParameterID() == id)
+                    return parameter;
+
+    return nullptr;
+}
+
+void restorePluginState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& pluginState)
+{
+    // The framework's VST3 hosting keeps the component state as base64 text
+    // inside its own XML block; the controller follows the component.
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (pluginState.toBase64Encoding());
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (state, block);
+    instance.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+}
+
 } // namespace hosting

@@ -18,4 +18,15 @@ std::unique_ptr<juce::AudioPluginInstance> loadBundle (const juce::File& bundle,
 // input and output; true when the plug-in accepted it.
 bool useChannels (juce::AudioPluginInstance& instance, int channels);
 
+// The parameter declared with `parameterId`, on a hosted instance or on an
+// in-process processor; null when there is none. The VST3 wrapper publishes
+// each parameter under a number derived from its ID, so that number matches
+// as well as the ID itself.
+juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& parameterId);
+
+// Restores a hosted VST3 instance from a block in the plug-in's own state
+// format (what the plug-in's getStateInformation writes), as its component
+// state, the way a host reloads a project. Message thread only.
+void restorePluginState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& pluginState);
+
 } // namespace hosting

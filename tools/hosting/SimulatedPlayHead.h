@@ -15,6 +15,7 @@ public:
     std::optional<double> bpm { 120.0 };
     std::optional<double> ppqPosition { 0.0 };
     std::optional<juce::AudioPlayHead::TimeSignature> timeSignature { juce::AudioPlayHead::TimeSignature { 4, 4 } };
+    std::optional<juce::AudioPlayHead::LoopPoints> loopPoints;   // reported, with the looping flag, while set
     bool playing = true;
     bool reportsPosition = true;   // false: getPosition() gives nothing at all
     juce::int64 timeInSamples = 0;
@@ -27,6 +28,7 @@ public:
         PositionInfo info;
         info.setIsPlaying (playing);
         info.setTimeInSamples (timeInSamples);
+        info.setIsLooping (loopPoints.has_value());
 
         if (bpm)
             info.setBpm (*bpm);
@@ -34,6 +36,8 @@ public:
             info.setPpqPosition (*ppqPosition);
         if (timeSignature)
             info.setTimeSignature (*timeSignature);
+        if (loopPoints)
+            info.setLoopPoints (*loopPoints);
 
         return info;
     }
