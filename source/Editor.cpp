@@ -1,6 +1,7 @@
 #include "Editor.h"
 
 #include "EditorTexts.h"
+#include "PresetSavePanel.h"
 #include "ui/Fonts.h"
 #include "ui/Resources.h"
 
@@ -85,10 +86,22 @@ int Editor::heightForWidth (int width)
 }
 
 Editor::Editor (Processor& owner)
+    : Editor (owner, std::make_unique<FrameworkSystemActions>(), nullptr)
+{
+}
+
+Editor::Editor (Processor& owner, SystemActions& systemActions)
+    : Editor (owner, nullptr, &systemActions)
+{
+}
+
+Editor::Editor (Processor& owner, std::unique_ptr<SystemActions> owned, SystemActions* lent)
     : AudioProcessorEditor (owner),
       processor (owner),
       wordmark (drawableFrom ("ostrawenwordmarkwhite_svg")),
-      logo (drawableFrom ("thrennoxcoollight_svg"))
+      logo (drawableFrom ("thrennoxcoollight_svg")),
+      ownedSystemActions (std::move (owned)),
+      system (lent != nullptr ? *lent : *ownedSystemActions)
 {
     const int startWidth = juce::jlimit (minimumWidth, maximumWidth, processor.editorWidth.load());
 
@@ -247,7 +260,7 @@ Editor::~Editor()
 {
     stopTimer();
     presetMenu.hidePopup();
-    fileChooser.reset();
+    ownedSystemActions.reset();   // with it goes an import chooser that may still show; nothing asks `system` from here on
     rateKnob->slider.setLookAndFeel (nullptr);
     manualCallOut.reset();
     manualMenuButton.reset();
@@ -268,26 +281,5 @@ void Editor::setParameter (const char* parameterId, float value)
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     parameter->endChangeGesture();
-}
-
-//==============================================================================
-// The preset browser and the manual call-out build on these entry points; the
-// drop-down carries the placeholder "Default" until the browser fills it.
-
-void Editor::refreshPresets()
-{
-    presetMenu.setTooltip (currentPresetName.isNotEmpty() ? currentPresetName : juce::String ("Factory and user presets"));
-}
-
-void Editor::presetSelected()
-{
-}
-
-void Editor::stepPreset (int)
-{
-}
-
-void Editor::showManualMenu()
-{
 }
 }

@@ -5,18 +5,23 @@
 #include "ui/Envelope.h"
 #include "ui/Knob.h"
 #include "ui/PresetMenu.h"
+#include "ui/Presets.h"
 #include "ui/ScopedDefaultStyle.h"
 #include "ui/Style.h"
+#include "ui/SystemActions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace ui
 {
+    class PresetSavePanel;
+
     // The plug-in's window. Everything sits on a fixed 1200 x 750 canvas
     // (`panel`) that is scaled as a whole to the window width, so resizing
     // never reflows the layout. Knobs, Build, Bypass and the phase slider are
@@ -27,7 +32,12 @@ namespace ui
                          public juce::Timer
     {
     public:
+        // With the framework's message boxes, file chooser, file browser and
+        // default applications.
         explicit Editor (Processor&);
+        // With another way to those (tests lend a stand-in that records the
+        // requests and answers them); `systemActions` must outlive the editor.
+        Editor (Processor&, SystemActions& systemActions);
         ~Editor() override;
 
         void paint (juce::Graphics&) override;
@@ -47,6 +57,10 @@ namespace ui
 
         // The number of ticks that did a full refresh; idle ticks leave it.
         int fullRefreshCount() const noexcept { return fullRefreshes; }
+
+        // How a factory preset reaches the processor: the preset library's
+        // loader unless replaced (tests replace it to see a refused load).
+        std::function<bool (Processor&, const juce::String& name)> loadFactoryPreset { presets::loadFactory };
 
         static constexpr int canvasWidth = 1200;
         static constexpr int canvasHeight = 750;
@@ -74,11 +88,23 @@ namespace ui
         void showCharacterMenu();
         void showMenu (juce::PopupMenu&, juce::Button& target, void (Editor::*handler) (int));
 
-        // The preset browser and the manual.
+        Editor (Processor&, std::unique_ptr<SystemActions> owned, SystemActions* lent);
+
+        // The preset browser (EditorPresets.cpp).
         void refreshPresets();
         void presetSelected();
         void stepPreset (int delta);
+        void applyPreset (int index);
+        void loadUserPreset (const juce::File& file);
+        void saveUserPreset();
+        void importPreset();
+        void imported (const juce::File& chosen);
+        void openUserFolder();
+        void confirmDelete();
+
+        // The manual call-out (EditorManual.cpp).
         void showManualMenu();
+        void openManual();
 
         Knob& knob (KnobIndex index) { return *knobs[static_cast<size_t> (index)]; }
 
@@ -99,7 +125,11 @@ namespace ui
         juce::File currentPresetFile;
         juce::StringArray factoryPresetNames;
         juce::Array<juce::File> userPresetFiles;
-        std::unique_ptr<juce::FileChooser> fileChooser;
+        // Message boxes, the import chooser, the file browser and the PDF
+        // viewer. The editor's own framework implementation also keeps the
+        // import chooser alive while it shows; a lent one belongs to its lender.
+        std::unique_ptr<SystemActions> ownedSystemActions;
+        SystemActions& system;
         juce::Label statusLabel, versionLabel;
         juce::TooltipWindow tooltipWindow { this, 700 };
         std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> buildAttachment, bypassAttachment;
@@ -119,7 +149,7 @@ namespace ui
         juce::TextButton filterSelector, characterSelector, syncButton, hzButton, pulseButton, panButton;
         juce::Slider phaseSlider;
         std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> phaseAttachment;
-        std::unique_ptr<juce::Component> savePanel;   // the open preset save panel, if any
+        std::unique_ptr<PresetSavePanel> savePanel;   // the open preset save panel, if any
         std::unique_ptr<juce::TextButton> manualMenuButton;
         std::unique_ptr<juce::CallOutBox> manualCallOut;
 
