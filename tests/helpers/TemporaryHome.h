@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+// Points the user's home folder, and with it the framework's user locations, at
+// a fresh temporary folder for the lifetime of the object, so tests never touch
+// the real home. On Linux the framework's application-data folder is ~/.config
+// (this framework version does not read XDG_CONFIG_HOME itself; both are set so
+// that a version which does also lands in the temporary folder).
+class TemporaryHome
+{
+public:
+    TemporaryHome()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile ("thrennox-home", "", false)),
+          savedHome (read ("HOME")),
+          savedConfigHome (read ("XDG_CONFIG_HOME"))
+    {
+        folder.createDirectory();
+        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        ::setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~TemporaryHome()
+    {
+        restore ("HOME", savedHome);
+        restore ("XDG_CONFIG_HOME", savedConfigHome);
+        folder.deleteRecursively();
+    }
+
+    const juce::File& path() const noexcept { return folder; }
+
+private:
+    static std::optional<std::string> read (const char* name)
+    {
+        if (const char* value = std::getenv (name))
+            return std::string (value);
+        return std::nullopt;
+    }
+
+    static void restore (const char* name, const std::optional<std::string>& value)
+    {
+        if (value)
+            ::setenv (name, value->c_str(), 1);
+        else
+            ::unsetenv (name);
+    }
+
+    juce::File folder;
+    std::optional<std::string> savedHome, savedConfigHome;
+
+    JUCE_DECLARE_NON_COPYABLE (TemporaryHome)
+};
