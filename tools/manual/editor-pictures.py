@@ -55,7 +55,7 @@ CROPS = [
     ("editor-build.jpg", "build", 808, 330, 366, 280),
     ("editor-pan-display.jpg", "pan", 30, 82, 1141, 246),
     ("editor-stereo.jpg", "pan", 318, 628, 528, 84),
-    ("editor-status.jpg", "stopped", 20, 712, 900, 34),
+    ("editor-status.jpg", "stopped", 20, 713, 560, 32),
     ("editor-rate-hz.jpg", "hz", 24, 326, 250, 284),
 ]
 
