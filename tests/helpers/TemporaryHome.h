@@ -15,12 +15,10 @@ class TemporaryHome
 {
 public:
     TemporaryHome()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("thrennox-home", "", false)),
+        : folder (makeUnique()),
           savedHome (read ("HOME")),
           savedConfigHome (read ("XDG_CONFIG_HOME"))
     {
-        folder.createDirectory();
         ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
         ::setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
     }
@@ -35,6 +33,19 @@ public:
     const juce::File& path() const noexcept { return folder; }
 
 private:
+    // mkdtemp makes the folder atomically, so test processes running side by
+    // side (ctest -j) never share one and never delete each other's.
+    static juce::File makeUnique()
+    {
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("thrennox-home-XXXXXX").getFullPathName().toStdString();
+
+        if (::mkdtemp (pattern.data()) == nullptr)
+            std::abort();   // never fall back to a folder another process may own
+
+        return juce::File (pattern);
+    }
+
     static std::optional<std::string> read (const char* name)
     {
         if (const char* value = std::getenv (name))
