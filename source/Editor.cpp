@@ -260,7 +260,7 @@ Editor::~Editor()
 {
     stopTimer();
     presetMenu.hidePopup();
-    ownedSystemActions.reset();   // with it goes an import chooser that may still show; nothing asks `system` from here on
+    ownedSystemActions.reset();   // and with it an import chooser still showing; `system` is not asked again
     rateKnob->slider.setLookAndFeel (nullptr);
     manualCallOut.reset();
     manualMenuButton.reset();

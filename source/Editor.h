@@ -88,6 +88,7 @@ namespace ui
         void showCharacterMenu();
         void showMenu (juce::PopupMenu&, juce::Button& target, void (Editor::*handler) (int));
 
+        // Either owns its system actions or uses lent ones.
         Editor (Processor&, std::unique_ptr<SystemActions> owned, SystemActions* lent);
 
         // The preset browser (EditorPresets.cpp).

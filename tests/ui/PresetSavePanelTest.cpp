@@ -83,6 +83,8 @@ TEST_F (SavePanel, OpensOverTheCanvasWithItsFieldsInPlace)
     EXPECT_EQ (field.getTopIndent(), 10);
     EXPECT_EQ (field.findColour (juce::TextEditor::outlineColourId), juce::Colour (0xff3b526d));
     EXPECT_FALSE (field.isMultiLine());
+    const ui::Style style;
+    EXPECT_EQ (field.getFont(), style.font (16.0f));
 
     auto* save = buttonIn (panel, "Save");
     auto* cancel = buttonIn (panel, "Cancel");
@@ -91,6 +93,7 @@ TEST_F (SavePanel, OpensOverTheCanvasWithItsFieldsInPlace)
     EXPECT_EQ (save->getBounds(), juce::Rectangle<int> (566, 259, 100, 32));
     EXPECT_EQ (cancel->getBounds(), juce::Rectangle<int> (456, 259, 100, 32));
     EXPECT_TRUE (save->getToggleState());
+    EXPECT_EQ (save->findColour (juce::TextButton::buttonColourId), juce::Colour (0xffa6dcf7));
     EXPECT_FALSE (cancel->getToggleState());
 
     EXPECT_EQ (panel.getMessage(), "");
