@@ -46,7 +46,6 @@ target_link_libraries(Thrennox
         thrennox_dsp
         PkgConfig::FLAC
         juce::juce_recommended_config_flags
-        juce::juce_recommended_lto_flags
         juce::juce_recommended_warning_flags)
 
 # Lets another target compile against the shared code and link it, with the

@@ -23,3 +23,12 @@ add_dependencies(thrennox-render Thrennox_VST3)
 # (tools/contact-sheet.sh builds and runs it).
 add_executable(thrennox-contact-sheet "${PROJECT_SOURCE_DIR}/tools/contact-sheet/ContactSheet.cpp")
 thrennox_use_shared_code(thrennox-contact-sheet)
+
+# thrennox-window: shows the bundle's editor in a real window through the VST3
+# hosting, for checks on a display (tools/window-check.sh runs it under Xvfb).
+add_executable(thrennox-window "${PROJECT_SOURCE_DIR}/tools/window/WindowCheck.cpp")
+thrennox_use_shared_code(thrennox-window)
+target_link_libraries(thrennox-window PRIVATE thrennox_hosting)
+target_compile_definitions(thrennox-window PRIVATE
+    THRENNOX_WINDOW_DEFAULT_BUNDLE="${thrennox_vst3_dir}/Thrennox.vst3")
+add_dependencies(thrennox-window Thrennox_VST3)

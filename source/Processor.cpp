@@ -1,5 +1,7 @@
 #include "Processor.h"
 
+#include "Editor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -288,7 +290,7 @@ juce::AudioProcessorParameter* Processor::getBypassParameter() const
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new ui::Editor (*this);
 }
 
 //==============================================================================

@@ -35,6 +35,10 @@ namespace
     {
         juce::String text (v, 1);
 
+        // A value that rounds to zero shows as zero, never as "-0".
+        if (text == "-0.0")
+            text = "0.0";
+
         if (decibels && std::abs (v) > 0.0001)
             return text;
 

@@ -10,6 +10,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -43,15 +44,12 @@ inline ToolRun runTool (const juce::StringArray& arguments,
 }
 
 // A fresh folder under the system's temporary folder, removed afterwards.
+// mkdtemp makes it atomically, so test processes running side by side never
+// share one.
 class TempFolder
 {
 public:
-    TempFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("thrennox-render-test", "", false))
-    {
-        folder.createDirectory();
-    }
+    TempFolder() : folder (makeUnique()) {}
 
     ~TempFolder() { folder.deleteRecursively(); }
 
@@ -73,6 +71,15 @@ public:
     const juce::File& root() const noexcept { return folder; }
 
 private:
+    static juce::File makeUnique()
+    {
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("thrennox-render-test-XXXXXX").getFullPathName().toStdString();
+        if (mkdtemp (pattern.data()) == nullptr)
+            return {};
+        return juce::File (pattern);
+    }
+
     juce::File folder;
 };
 

@@ -18,33 +18,6 @@ using StateThroughHost = HostedBundle;
 
 constexpr int n = HostedBundle::blockSize;
 
-// The plug-in's own block inside the host's saved state: the framework's VST3
-// host keeps the component's state as base64 under "IComponent".
-juce::MemoryBlock componentState (juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock saved;
-    plugin.getStateInformation (saved);
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
-
-    juce::MemoryBlock component;
-    if (xml != nullptr)
-        if (auto* element = xml->getChildByName ("IComponent"))
-            component.fromBase64Encoding (element->getAllSubText());
-
-    return component;
-}
-
-// Hands a block of ours to the plug-in the way a host restores a project.
-void setComponentState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& block)
-{
-    juce::XmlElement state ("VST3PluginState");
-    state.createNewChildElement ("IComponent")->addTextElement (block.toBase64Encoding());
-
-    juce::MemoryBlock wrapped;
-    juce::AudioProcessor::copyXmlToBinary (state, wrapped);
-    plugin.setStateInformation (wrapped.getData(), static_cast<int> (wrapped.getSize()));
-}
-
 struct HostView
 {
     std::vector<float> values;
@@ -87,7 +60,7 @@ TEST_F (StateThroughHost, SavedStateRestoresEveryParameterAsTheHostSeesIt)
     plugin->getStateInformation (saved);
     const auto expected = hostView (*plugin);
 
-    const auto block = componentState (*plugin);
+    const auto block = hosting::savedPluginState (*plugin);
     ASSERT_GT (block.getSize(), 9u);
     EXPECT_EQ (std::memcmp (block.getData(), "VC2!", 4), 0);
     const auto document = juce::parseXML (helpers::textOf (block));
@@ -115,7 +88,7 @@ TEST_F (StateThroughHost, SavedStateRestoresEveryParameterAsTheHostSeesIt)
     }
 
     // And the plug-in itself holds the restored values: its next block says so.
-    const auto again = juce::parseXML (helpers::textOf (componentState (*plugin)));
+    const auto again = juce::parseXML (helpers::textOf (hosting::savedPluginState (*plugin)));
     EXPECT_EQ (again->getChildByAttribute ("id", "release_ms")->getDoubleAttribute ("value"), 210.0);
     EXPECT_EQ (again->getChildByAttribute ("id", "stereo_mode")->getDoubleAttribute ("value"), 1.0);
 }
@@ -124,7 +97,7 @@ TEST_F (StateThroughHost, Version2BlockPlaysWithTheEarlierBehaviours)
 {
     const auto version2 = helpers::Document (2).block();
 
-    setComponentState (*plugin, version2);
+    hosting::restorePluginState (*plugin, version2);
 
     // The migrated values as the host sees them.
     EXPECT_EQ (parameter ("Rate")->getCurrentValueAsText(), "1/8");

@@ -123,7 +123,8 @@ TEST_F (KnobTest, ValueTextsUseOneDecimalWithoutTrailingZerosExceptForDecibels)
         { "Depth", 0.0f, "0 %" },            { "Build", 33.3f, "33.3 %" },
         { "Output", 0.0f, "0 dB" },          { "Output", -0.5f, "-0.5 dB" },
         { "Output", 6.0f, "6.0 dB" },        { "Output", -3.0f, "-3.0 dB" },
-        { "Output", -24.0f, "-24.0 dB" },
+        { "Output", -24.0f, "-24.0 dB" },    { "Output", -0.00005f, "0 dB" },
+        { "Output", -0.03f, "0.0 dB" },
     };
 
     for (const auto& c : cases)

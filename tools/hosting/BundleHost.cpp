@@ -80,4 +80,18 @@ void restorePluginState (juce::AudioPluginInstance& instance, const juce::Memory
     instance.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 }
 
+juce::MemoryBlock savedPluginState (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock saved;
+    instance.getStateInformation (saved);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+
+    juce::MemoryBlock component;
+    if (xml != nullptr)
+        if (auto* element = xml->getChildByName ("IComponent"))
+            component.fromBase64Encoding (element->getAllSubText());
+
+    return component;
+}
+
 } // namespace hosting

@@ -29,4 +29,8 @@ juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, c
 // state, the way a host reloads a project. Message thread only.
 void restorePluginState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& pluginState);
 
+// The plug-in's own state block inside what a hosted VST3 instance saves for
+// the project (its component state); empty when there is none.
+juce::MemoryBlock savedPluginState (juce::AudioPluginInstance& instance);
+
 } // namespace hosting

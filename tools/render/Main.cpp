@@ -1,6 +1,7 @@
 // thrennox-render: plays audio through the built Thrennox.vst3 under a host
 // transport of the user's choosing and writes the result to a WAV file.
 #include "render/DemoSignal.h"
+#include "render/EditorPicture.h"
 #include "render/InputFile.h"
 #include "render/Options.h"
 #include "render/OutputFile.h"
@@ -63,6 +64,38 @@ namespace
                                                        + installed.getFullPathName() + "); use --bundle PATH");
     }
 
+    render::Transport::Settings transportSettings (const render::Options& options, double rate)
+    {
+        render::Transport::Settings settings;
+        settings.sampleRate = rate;
+        settings.bpm = options.bpm;
+        settings.timeSigNumerator = options.timeSigNumerator;
+        settings.timeSigDenominator = options.timeSigDenominator;
+        settings.startBeat = options.startBeat;
+        settings.playing = ! options.stopped;
+        settings.reportsPosition = ! options.noPlayHead;
+        settings.loop = options.loop;
+        return settings;
+    }
+
+    // The window is the plug-in's own code run in this process, given the
+    // same settings the bundle would get.
+    int paintEditor (const render::Options& options, Processor& reference)
+    {
+        const double rate = options.sampleRate.value_or (48000.0);
+        render::Transport transport (transportSettings (options, rate));
+
+        if (auto failure = render::writeEditorPicture (reference, transport.playHead(), rate, options.width,
+                                                       *options.editorPng))
+            return report (*failure);
+
+        if (! options.quiet)
+            std::cout << "Wrote " << options.editorPng->getFullPathName().toStdString() << " ("
+                      << reference.editorWidth.load() << " pixels wide)" << std::endl;
+
+        return 0;
+    }
+
     int run (const juce::StringArray& arguments)
     {
         using namespace render;
@@ -91,6 +124,9 @@ namespace
 
         if (auto failure = applyToReference (options, reference))
             return report (*failure);
+
+        if (options.action == Options::Action::editorPicture)
+            return paintEditor (options, reference);
 
         Failure failure;
         std::unique_ptr<OutputFile> output;
@@ -142,16 +178,7 @@ namespace
             return 0;
         }
 
-        Transport::Settings transportSettings;
-        transportSettings.sampleRate = rate;
-        transportSettings.bpm = options.bpm;
-        transportSettings.timeSigNumerator = options.timeSigNumerator;
-        transportSettings.timeSigDenominator = options.timeSigDenominator;
-        transportSettings.startBeat = options.startBeat;
-        transportSettings.playing = ! options.stopped;
-        transportSettings.reportsPosition = ! options.noPlayHead;
-        transportSettings.loop = options.loop;
-        Transport transport (transportSettings);
+        Transport transport (transportSettings (options, rate));
 
         ProgressBar progress (! options.quiet);
         RenderJob job { *plugin, *source, transport, *output, options.blockSize, options.bitDepth,

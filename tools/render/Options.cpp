@@ -114,7 +114,7 @@ namespace
 MaybeFailure parseArguments (const juce::StringArray& arguments, Options& options)
 {
     // Options that take a value accept it as the next argument or after "=".
-    const juce::StringArray withValue { "--bundle", "--output", "-o", "--input", "-i", "--bit-depth", "--preset",
+    const juce::StringArray withValue { "--bundle", "--output", "-o", "--input", "-i", "--bit-depth", "--editor-png", "--width", "--preset",
                                         "--state", "--set", "--bpm", "--timesig", "--start-beat", "--loop",
                                         "--sample-rate", "--block-size", "--seconds" };
     bool listParameters = false, listPresets = false;
@@ -191,6 +191,20 @@ MaybeFailure parseArguments (const juce::StringArray& arguments, Options& option
             else
                 failure = usage ("--bit-depth is 24 (integer) or 32 (float), not \"" + value + "\"");
         }
+        else if (option == "--editor-png")
+        {
+            if (! (failure = once (options.editorPng.has_value())))
+                options.editorPng = fileArgument (value);
+        }
+        else if (option == "--width")
+        {
+            int pixels = 0;
+
+            if (! parseWhole (value, pixels) || pixels < 760 || pixels > 1520)
+                failure = usage ("--width needs a whole number of pixels from 760 to 1520, not \"" + value + "\"");
+            else
+                options.width = pixels;
+        }
         else if (option == "--preset")
         {
             if (! (failure = once (options.preset.has_value())))
@@ -266,6 +280,24 @@ MaybeFailure parseArguments (const juce::StringArray& arguments, Options& option
     if (listParameters && listPresets)
         return usage ("--list-parameters and --list-presets cannot be combined");
 
+    if (options.width.has_value() && ! options.editorPng.has_value())
+        return usage ("--width sets the size of the --editor-png picture; give --editor-png FILE.png with it");
+
+    if (options.editorPng.has_value())
+    {
+        if (listParameters || listPresets)
+            return usage ("--editor-png cannot be combined with --list-parameters or --list-presets");
+
+        if (options.output.has_value() || options.input.has_value())
+            return usage ("--editor-png paints the window and renders no audio; leave out the input and --output");
+
+        if (! options.editorPng->hasFileExtension (".png"))
+            return usage ("the picture is written as PNG, so its name must end in .png: " + options.editorPng->getFullPathName());
+
+        options.action = Options::Action::editorPicture;
+        return {};
+    }
+
     if (listParameters)
         options.action = Options::Action::listParameters;
     else if (listPresets)
@@ -281,8 +313,10 @@ MaybeFailure parseArguments (const juce::StringArray& arguments, Options& option
 juce::String usageText()
 {
     return R"(Usage: thrennox-render [INPUT] --output OUT.wav [options]
+       thrennox-render --editor-png OUT.png [--width W] [sound and transport options]
 
-Renders audio through the Thrennox VST3 plug-in, the way a DAW plays it.
+Renders audio through the Thrennox VST3 plug-in, the way a DAW plays it, or
+paints the plug-in's window into a picture.
 
 Files
   INPUT, -i, --input FILE   WAV, AIFF or FLAC, mono or stereo; without it a
@@ -309,6 +343,12 @@ Host transport
   --sample-rate HZ          render rate (default: the input's, 48000 for the demo)
   --block-size N            samples per block (default 512)
   --seconds S               length of the demo (default 8), or cut the input
+
+Window picture (no display needed; no bundle is loaded)
+  --editor-png FILE.png     the plug-in's window with the sound settings and
+                            the transport given, after one refresh
+  --width W                 window width, 760 to 1520 pixels (default: the
+                            width the state remembers, 960 for a new one)
 
 Other
   --list-parameters         every parameter: ID, name, range, default, current

@@ -15,13 +15,17 @@ namespace render
 // numbers, ranges of the transport hold) but not yet against the plug-in.
 struct Options
 {
-    enum class Action { render, listParameters, listPresets, help };
+    enum class Action { render, editorPicture, listParameters, listPresets, help };
     Action action = Action::render;
 
     std::optional<juce::File> bundle;     // unset: the build's bundle, else ~/.vst3/Thrennox.vst3
     std::optional<juce::File> input;      // unset: the built-in demo signal
     std::optional<juce::File> output;
     int bitDepth = 24;                    // 24 (integer) or 32 (float)
+
+    // The plug-in's window painted into a PNG instead of a render.
+    std::optional<juce::File> editorPng;
+    std::optional<int> width;             // unset: the width the state remembers (960 by default)
 
     // Sound settings, applied in this order whatever the order on the line.
     std::optional<juce::String> preset;

@@ -1,0 +1,122 @@
+#include "PresetSavePanel.h"
+
+namespace ui
+{
+namespace
+{
+    constexpr const char* emptyNameMessage = "Enter a name for your preset.";
+    constexpr const char* saveFailedMessage = "Couldn't save. Check your user folder permissions.";
+
+    const juce::Rectangle<int> titleBox { 294, 139, 372, 30 };
+    const juce::Rectangle<int> nameBox { 294, 185, 372, 40 };
+    const juce::Rectangle<int> messageBox { 294, 231, 372, 20 };
+    const juce::Rectangle<int> cancelBox { 456, 259, 100, 32 };
+    const juce::Rectangle<int> saveBox { 566, 259, 100, 32 };
+}
+
+PresetSavePanel::PresetSavePanel (const Style& editorStyle, const juce::String& startText)
+    : style (editorStyle)
+{
+    setName ("Save preset dialog");
+    setWantsKeyboardFocus (true);
+
+    // The font first: a text editor gives its font only to text added later.
+    nameEditor.setName ("Preset name");
+    nameEditor.setFont (style.font (16.0f));
+    nameEditor.setIndents (12, 10);
+    nameEditor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff3b526d));
+    nameEditor.setSelectAllWhenFocused (true);
+    nameEditor.setText (startText, false);
+    nameEditor.onReturnKey = [this] { submit(); };
+    nameEditor.onEscapeKey = [this] { close(); };
+    addAndMakeVisible (nameEditor);
+
+    saveButton.setToggleState (true, juce::dontSendNotification);
+    saveButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xffa6dcf7));
+    saveButton.onClick = [this] { submit(); };
+    cancelButton.onClick = [this] { close(); };
+    addAndMakeVisible (cancelButton);
+    addAndMakeVisible (saveButton);
+}
+
+PresetSavePanel::~PresetSavePanel() = default;
+
+void PresetSavePanel::submit()
+{
+    if (nameEditor.getText().trim().isEmpty())
+    {
+        showMessage (emptyNameMessage);
+        nameEditor.grabKeyboardFocus();
+        return;
+    }
+
+    // The library cleans the name itself; it gets the text as typed.
+    if (onSave != nullptr && onSave (nameEditor.getText()))
+    {
+        close();
+        return;
+    }
+
+    showMessage (saveFailedMessage);
+}
+
+void PresetSavePanel::close()
+{
+    setVisible (false);
+    exitModalState (0);
+}
+
+void PresetSavePanel::showMessage (const juce::String& text)
+{
+    message = text;
+    repaint();
+}
+
+bool PresetSavePanel::keyPressed (const juce::KeyPress& key)
+{
+    if (key.isKeyCode (juce::KeyPress::escapeKey))
+    {
+        close();
+        return true;
+    }
+
+    if (key.isKeyCode (juce::KeyPress::returnKey))
+    {
+        submit();
+        return true;
+    }
+
+    return false;
+}
+
+void PresetSavePanel::resized()
+{
+    nameEditor.setBounds (nameBox);
+    cancelButton.setBounds (cancelBox);
+    saveButton.setBounds (saveBox);
+}
+
+void PresetSavePanel::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black.withAlpha (0.48f));
+
+    const auto cardArea = card.toFloat();
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff1d3149), cardArea.getY(),
+                                                       juce::Colour (0xff171c20), cardArea.getBottom()));
+    g.fillRoundedRectangle (cardArea, 10.0f);
+
+    g.setColour (juce::Colour (0xff405a78));
+    g.drawRoundedRectangle (cardArea.reduced (0.5f), 10.0f, 1.0f);
+
+    g.setColour (juce::Colour (0xffe9f1fc));
+    g.setFont (style.font (24.0f));
+    g.drawText ("Save preset", titleBox, juce::Justification::centredLeft, false);
+
+    if (message.isNotEmpty())
+    {
+        g.setColour (juce::Colour (0xffffadac));
+        g.setFont (style.font (12.0f));
+        g.drawText (message, messageBox, juce::Justification::centredLeft, false);
+    }
+}
+}

@@ -1,0 +1,101 @@
+#include "ui/Manual.h"
+
+#include "ui/SystemActions.h"
+
+#include "BinaryData.h"
+
+#include <cstring>
+
+namespace ui
+{
+juce::File manualLocation()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Ostrawen/Thrennox/Manuals/1.3.0/Thrennox - User Manual.pdf");
+}
+
+bool exportManual (const juce::File& target)
+{
+    int size = 0;
+    const auto* bytes = BinaryData::getNamedResource ("ThrennoxManual_pdf", size);
+
+    if (bytes == nullptr || size <= 0)
+        return false;
+
+    return exportManual (target, bytes, static_cast<std::size_t> (size));
+}
+
+namespace
+{
+// True only when the whole file could be read and equals the bytes exactly.
+bool holdsExactly (const juce::File& file, const void* bytes, std::size_t numBytes)
+{
+    if (! file.existsAsFile() || file.getSize() != static_cast<juce::int64> (numBytes))
+        return false;
+
+    juce::MemoryBlock existing;
+
+    // loadFileAsData reports failure unless it read as many bytes as the file holds.
+    if (! file.loadFileAsData (existing) || existing.getSize() != numBytes)
+        return false;
+
+    return std::memcmp (existing.getData(), bytes, numBytes) == 0;
+}
+
+// Writes the bytes as the file's whole content and reports any shortfall. (The
+// framework's replaceWithData ignores a failed append, so a full disk could pass
+// a truncated copy off as written.)
+bool writeWhole (const juce::File& file, const void* bytes, std::size_t numBytes)
+{
+    {
+        juce::FileOutputStream out (file);
+
+        if (! out.openedOk() || ! out.setPosition (0) || out.truncate().failed())
+            return false;
+
+        if (! out.write (bytes, numBytes))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    // A partial flush of the stream's buffer leaves no error status behind,
+    // so the size on disk is the final word.
+    return file.getSize() == static_cast<juce::int64> (numBytes);
+}
+} // namespace
+
+bool exportManual (const juce::File& target, const void* bytes, std::size_t numBytes)
+{
+    if (target == juce::File() || bytes == nullptr || numBytes == 0)
+        return false;
+
+    if (! target.getParentDirectory().createDirectory().wasOk())
+        return false;
+
+    // Opening the manual again is the common case: compare, write nothing.
+    if (holdsExactly (target, bytes, numBytes))
+        return true;
+
+    // The temporary file lives beside the target, so the final step is a rename
+    // within one folder; its destructor deletes it whatever happened.
+    juce::TemporaryFile temporary (target);
+
+    if (! writeWhole (temporary.getFile(), bytes, numBytes))
+        return false;
+
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+bool exportAndOpenManual (SystemActions& actions, const juce::File& target)
+{
+    if (exportManual (target) && actions.openWithDefaultApplication (target))
+        return true;
+
+    actions.showWarning (manualWarningTitle, manualWarningMessage);
+    return false;
+}
+} // namespace ui

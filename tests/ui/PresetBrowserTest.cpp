@@ -1,0 +1,473 @@
+// The preset drop-down on a real editor: its entries, what choosing each one
+// does, stepping, import and delete. The list is driven as the open popup
+// drives it, by selecting an item id with a change notification; dialogs are
+// answered through the recording stand-in for the system.
+#include "helpers/GestureRecorder.h"
+#include "helpers/LentSystemEditorFixture.h"
+
+#include "BinaryData.h"
+
+namespace
+{
+    constexpr int defaultId = 1, firstFactoryId = 100, placeholderId = 900, firstUserId = 1000;
+    constexpr int saveId = 10, importId = 11, openFolderId = 12, deleteId = 13;
+
+    const juce::StringArray factoryNames { "Frantic Pulse", "Get To Da Choppa", "Heated Bar Accents", "Heavy Quarters",
+                                           "Just Distortion", "Mini Riser", "Pan Pulse", "Utter Annihilation",
+                                           "Warm Tremolo", "Wide Movement" };
+
+    struct PresetBrowser : LentSystemEditorFixture
+    {
+        // A state of this processor's kind with every value away from what a test starts from.
+        juce::MemoryBlock otherState()
+        {
+            Processor other;
+            auto& p = *other.parameterTree.getParameter (ids::attackMs);
+            p.setValueNotifyingHost (p.convertTo0to1 (123.0f));
+            auto& q = *other.parameterTree.getParameter (ids::rateDial);
+            q.setValueNotifyingHost (q.convertTo0to1 (1.0f));
+            juce::MemoryBlock block;
+            other.getStateInformation (block);
+            return block;
+        }
+    };
+}
+
+//==============================================================================
+TEST_F (PresetBrowser, WithoutUserPresetsTheUserSectionHoldsOnlyTheDisabledLine)
+{
+    // Every entry, with the headings and the separator, in order.
+    juce::StringArray expected { "[FACTORY]", "1 Default" };
+    for (int i = 0; i < factoryNames.size(); ++i)
+        expected.add (juce::String (firstFactoryId + i) + " " + factoryNames[i]);
+    expected.addArray ({ "[USER]", "900 Your saved presets appear here (disabled)", "---",
+                         "10 Save preset...", "11 Import preset...", "12 Open user folder" });
+
+    juce::StringArray actual;
+    for (juce::PopupMenu::MenuItemIterator it (*presetBox().getRootMenu()); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSectionHeader)
+            actual.add ("[" + item.text + "]");
+        else if (item.isSeparator)
+            actual.add ("---");
+        else
+            actual.add (juce::String (item.itemID) + " " + item.text + (item.isEnabled ? "" : " (disabled)"));
+    }
+
+    EXPECT_EQ (actual, expected);
+    EXPECT_FALSE (hasItem (deleteId));
+
+    // Nothing loaded yet: the placeholder and the general tooltip.
+    EXPECT_EQ (selected(), 0);
+    EXPECT_EQ (shown(), "");
+    EXPECT_EQ (presetBox().getTextWhenNothingSelected(), "Default");
+    EXPECT_EQ (presetBox().getTooltip(), "Factory and user presets");
+}
+
+TEST_F (PresetBrowser, UserPresetsListInNaturalOrderAndLoadWhenChosen)
+{
+    set (ids::attackMs, 77.0f);
+    writeUserPreset ("Beat 10");
+    set (ids::attackMs, 22.0f);
+    writeUserPreset ("beat 2");
+    writeUserPreset ("Acid");
+    set (ids::attackMs, 5.0f);
+
+    // The list is rebuilt whenever the popup opens.
+    auto& menu = dynamic_cast<ui::PresetMenu&> (presetBox());
+    ASSERT_TRUE (menu.onBeforePopup != nullptr);
+    menu.onBeforePopup();
+
+    EXPECT_EQ (idOf ("Acid"), firstUserId);
+    EXPECT_EQ (idOf ("beat 2"), firstUserId + 1);
+    EXPECT_EQ (idOf ("Beat 10"), firstUserId + 2);
+    EXPECT_FALSE (hasItem (placeholderId));
+    EXPECT_FALSE (hasItem (deleteId));
+
+    choose (firstUserId + 2);
+    EXPECT_FLOAT_EQ (value (ids::attackMs), 77.0f);
+    EXPECT_EQ (selected(), firstUserId + 2);
+    EXPECT_EQ (shown(), "Beat 10");
+    EXPECT_EQ (presetBox().getTooltip(), "Beat 10");
+    EXPECT_TRUE (hasItem (deleteId));
+    EXPECT_TRUE (system.warnings.empty());
+}
+
+TEST_F (PresetBrowser, FactoryPresetLoadsKeepingBypassAndForgetsTheUserFile)
+{
+    writeUserPreset ("Mine");
+    chooseNamed ("Mine");
+    ASSERT_TRUE (hasItem (deleteId));
+
+    set (ids::bypass, 1.0f);
+    chooseNamed ("Pan Pulse");
+
+    EXPECT_EQ (selected(), firstFactoryId + 6);
+    EXPECT_EQ (shown(), "Pan Pulse");
+    EXPECT_FLOAT_EQ (value (ids::stereoMode), 1.0f);
+    EXPECT_FLOAT_EQ (value (ids::stereoPhase), 180.0f);
+    EXPECT_FLOAT_EQ (value (ids::bypass), 1.0f);
+    EXPECT_FALSE (hasItem (deleteId));
+}
+
+//==============================================================================
+TEST_F (PresetBrowser, SteppingWrapsAtBothEnds)
+{
+    writeUserPreset ("Zed");
+    const int lastId = firstUserId;   // the single user preset is the last entry
+
+    struct Case
+    {
+        const char* name;
+        bool fromCustom;
+        int startId;   // when not from Custom
+        int delta;
+        int expectedId;
+        const char* expectedText;
+    };
+
+    const Case cases[] = {
+        { "next from Custom", true, 0, +1, firstFactoryId, "Frantic Pulse" },
+        { "previous from Custom", true, 0, -1, lastId, "Zed" },
+        { "next from the last entry", false, lastId, +1, defaultId, "Default" },
+        { "previous from Default", false, defaultId, -1, lastId, "Zed" },
+        { "next from Default", false, defaultId, +1, firstFactoryId, "Frantic Pulse" },
+        { "previous from the first factory preset", false, firstFactoryId, -1, defaultId, "Default" },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (c.fromCustom)
+        {
+            click (button ("Randomize"));
+            ASSERT_EQ (shown(), "Custom") << c.name;
+            ASSERT_EQ (selected(), 0) << c.name;
+        }
+        else
+        {
+            choose (c.startId);
+            ASSERT_EQ (selected(), c.startId) << c.name;
+        }
+
+        click (button (c.delta > 0 ? "Next preset" : "Previous preset"));
+        EXPECT_EQ (selected(), c.expectedId) << c.name;
+        EXPECT_EQ (shown(), c.expectedText) << c.name;
+        EXPECT_EQ (presetBox().getTooltip(), c.expectedText) << c.name;
+    }
+}
+
+TEST_F (PresetBrowser, SteppingLoadsWhatItSelects)
+{
+    click (button ("Randomize"));
+    click (button ("Next preset"));
+
+    // Frantic Pulse: 1/16, Warm, Build at 22 %.
+    EXPECT_FLOAT_EQ (value (ids::rateDial), 6.0f);
+    EXPECT_FLOAT_EQ (value (ids::driveCharacter), 0.0f);
+    EXPECT_NEAR (value (ids::buildPct), 22.003f, 0.001f);
+
+    // Without user presets the last entry is the last factory preset.
+    choose (defaultId);
+    click (button ("Previous preset"));
+    EXPECT_EQ (shown(), "Wide Movement");
+    EXPECT_NEAR (value (ids::depthPct), 36.63f, 0.01f);
+}
+
+//==============================================================================
+TEST_F (PresetBrowser, DefaultSetsItsEighteenValuesAsGesturesAndLeavesSessionSettings)
+{
+    const char* order[] = { ids::timing, ids::stereoPhase, ids::stereoMode, ids::filterType, ids::driveCharacter,
+                            ids::harmonicMode, ids::snapRate, ids::driveLink, ids::rateDial, ids::attackMs,
+                            ids::releaseMs, ids::lengthPct, ids::depthPct, ids::outputDb, ids::buildEnabled,
+                            ids::buildPct, ids::drivePct, ids::rateDial };
+    const float values[] = { 0, 0, 0, 0, 0, 0, 0, 1, 5, 5, 40, 65, 100, 0, 0, 75, 35, 5 };
+
+    // Everything away from those values first.
+    const std::pair<const char*, float> start[] = {
+        { ids::timing, 2 }, { ids::stereoPhase, 90 }, { ids::stereoMode, 1 }, { ids::filterType, 2 },
+        { ids::driveCharacter, 2 }, { ids::harmonicMode, 1 }, { ids::snapRate, 1 }, { ids::driveLink, 0 },
+        { ids::rateDial, 2 }, { ids::attackMs, 100 }, { ids::releaseMs, 100 }, { ids::lengthPct, 20 },
+        { ids::depthPct, 50 }, { ids::outputDb, -6 }, { ids::buildEnabled, 1 }, { ids::buildPct, 10 },
+        { ids::drivePct, 90 }, { ids::bypass, 1 }, { ids::rateMode, 1 }, { ids::rateHz, 7 },
+        { ids::runWhileStopped, 1 },
+    };
+    for (const auto& [id, v] : start)
+        set (id, v);
+
+    GestureRecorder gestures (processor);
+    choose (defaultId);
+
+    std::vector<int> indices;
+    for (auto* id : order)
+        indices.push_back (indexOf (id));
+    EXPECT_TRUE (gestures.isGestureSequence (indices)) << gestures.events.size() << " events";
+
+    for (size_t k = 0; k < std::size (order) && k * 3 + 1 < gestures.events.size(); ++k)
+        EXPECT_FLOAT_EQ (gestures.events[k * 3 + 1].value, parameter (order[k]).convertTo0to1 (values[k])) << order[k];
+
+    for (size_t k = 0; k < std::size (order); ++k)
+        EXPECT_FLOAT_EQ (value (order[k]), values[k]) << order[k];
+
+    EXPECT_FLOAT_EQ (value (ids::bypass), 1.0f);
+    EXPECT_FLOAT_EQ (value (ids::rateMode), 1.0f);
+    EXPECT_FLOAT_EQ (value (ids::rateHz), 7.0f);
+    EXPECT_FLOAT_EQ (value (ids::runWhileStopped), 1.0f);
+
+    EXPECT_EQ (selected(), defaultId);
+    EXPECT_EQ (shown(), "Default");
+}
+
+//==============================================================================
+TEST_F (PresetBrowser, AnOversizedUserPresetIsListedButChangesNothing)
+{
+    // Two megabytes that start like a real preset of another sound, so only
+    // the size keeps it out.
+    set (ids::attackMs, 200.0f);
+    juce::MemoryBlock huge (state());
+    huge.setSize (2 * 1024 * 1024, true);
+    ASSERT_TRUE (userFolder().createDirectory().wasOk());
+    ASSERT_TRUE (userFolder().getChildFile ("Huge.thrennox").replaceWithData (huge.getData(), huge.getSize()));
+
+    chooseNamed ("Heavy Quarters");
+    const auto before = state();
+    const int hugeId = idOf ("Huge");
+    ASSERT_NE (hugeId, 0);
+
+    choose (hugeId);
+
+    ASSERT_EQ (system.warnings.size(), 1u);
+    EXPECT_EQ (system.warnings[0].title, "Preset not loaded");
+    EXPECT_EQ (system.warnings[0].message, "This preset could not be read. Your settings are unchanged.");
+    EXPECT_EQ (state(), before);
+    EXPECT_EQ (shown(), "Heavy Quarters");
+    EXPECT_EQ (selected(), firstFactoryId + 3);
+    EXPECT_FALSE (hasItem (deleteId));
+}
+
+TEST_F (PresetBrowser, AFactoryPresetThatDoesNotLoadLeavesThePlaceholder)
+{
+    writeUserPreset ("Mine");
+    chooseNamed ("Mine");
+    ASSERT_EQ (shown(), "Mine");
+
+    juce::String asked;
+    editor->loadFactoryPreset = [&] (Processor&, const juce::String& name)
+    {
+        asked = name;
+        return false;
+    };
+    const auto before = state();
+
+    choose (firstFactoryId + 1);
+
+    EXPECT_EQ (asked, "Get To Da Choppa");
+    EXPECT_EQ (selected(), 0);
+    EXPECT_EQ (shown(), "");
+    EXPECT_EQ (presetBox().getTooltip(), "Factory and user presets");
+    EXPECT_FALSE (hasItem (deleteId));
+    EXPECT_EQ (state(), before);
+    EXPECT_TRUE (system.warnings.empty());
+}
+
+TEST_F (PresetBrowser, TheShownNameStaysWhenTheSoundMovesUnderIt)
+{
+    writeUserPreset ("Keeper");
+    chooseNamed ("Keeper");
+
+    // A knob turned by the user, and automation from the host.
+    slider ("Attack").setValue (150.0, juce::sendNotificationSync);
+    automate (ids::releaseMs, 200.0f);
+    ASSERT_FLOAT_EQ (value (ids::attackMs), 150.0f);
+
+    EXPECT_EQ (shown(), "Keeper");
+    EXPECT_EQ (selected(), idOf ("Keeper"));
+    EXPECT_TRUE (hasItem (deleteId));
+}
+
+TEST_F (PresetBrowser, AHostStateRestoreLeavesTheShownPresetAlone)
+{
+    chooseNamed ("Mini Riser");
+    const auto restored = otherState();
+
+    processor.setStateInformation (restored.getData(), static_cast<int> (restored.getSize()));
+    tick();
+
+    EXPECT_FLOAT_EQ (value (ids::attackMs), 123.0f);
+    EXPECT_EQ (shown(), "Mini Riser");
+    EXPECT_EQ (selected(), idOf ("Mini Riser"));
+}
+
+//==============================================================================
+TEST_F (PresetBrowser, OpenUserFolderCreatesAndRevealsIt)
+{
+    ASSERT_FALSE (userFolder().exists());
+
+    choose (openFolderId);
+
+    EXPECT_TRUE (userFolder().isDirectory());
+    ASSERT_EQ (system.revealedFolders.size(), 1u);
+    EXPECT_EQ (system.revealedFolders[0], userFolder());
+    EXPECT_EQ (selected(), 0) << "the command stays selected";
+    EXPECT_TRUE (system.warnings.empty());
+}
+
+TEST_F (PresetBrowser, OpenUserFolderIsSilentWhenTheFolderCannotBeMade)
+{
+    block (userFolder());
+    system.revealSucceeds = false;
+
+    choose (openFolderId);
+
+    EXPECT_TRUE (system.revealedFolders.empty());
+    EXPECT_TRUE (system.warnings.empty());
+    EXPECT_TRUE (system.confirmations.empty());
+    EXPECT_EQ (selected(), 0);
+}
+
+//==============================================================================
+TEST_F (PresetBrowser, ImportingFromTheUserFolderAddsANumberedCopyAndSelectsIt)
+{
+    set (ids::attackMs, 88.0f);
+    const auto beat = writeUserPreset ("Beat");
+    set (ids::attackMs, 5.0f);
+
+    choose (importId);
+    EXPECT_EQ (selected(), 0) << "the command stays selected";
+    ASSERT_EQ (system.fileChoices.size(), 1u);
+    EXPECT_EQ (system.fileChoices[0].title, "Import Thrennox preset");
+    EXPECT_EQ (system.fileChoices[0].startFolder, userFolder());
+    EXPECT_EQ (system.fileChoices[0].pattern, "*.thrennox");
+
+    system.answerLastFileChoice (beat);
+
+    const auto copy = userFolder().getChildFile ("Beat(2).thrennox");
+    EXPECT_TRUE (copy.existsAsFile());
+    EXPECT_TRUE (beat.existsAsFile());
+    EXPECT_FLOAT_EQ (value (ids::attackMs), 88.0f);
+    EXPECT_EQ (shown(), "Beat(2)");
+    EXPECT_EQ (selected(), idOf ("Beat(2)"));
+    EXPECT_TRUE (hasItem (deleteId));
+    EXPECT_TRUE (system.warnings.empty());
+}
+
+TEST_F (PresetBrowser, ImportWhoseCopyFailsKeepsTheSoundAndSaysSo)
+{
+    set (ids::attackMs, 66.0f);
+    const auto outside = home.path().getChildFile ("elsewhere/Outside.thrennox");
+    ASSERT_TRUE (outside.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (ui::presets::save (processor, "Outside", outside.getParentDirectory()).existsAsFile());
+    set (ids::attackMs, 5.0f);
+    block (userFolder());
+
+    choose (importId);
+    system.answerLastFileChoice (outside);
+
+    EXPECT_FLOAT_EQ (value (ids::attackMs), 66.0f);
+    ASSERT_EQ (system.warnings.size(), 1u);
+    EXPECT_EQ (system.warnings[0].title, "Preset not imported");
+    EXPECT_EQ (system.warnings[0].message, "The sound loaded, but could not be added to the user folder.");
+    EXPECT_EQ (shown(), "Outside");
+    EXPECT_EQ (selected(), 0);
+    EXPECT_FALSE (hasItem (deleteId));
+}
+
+TEST_F (PresetBrowser, ImportingSomethingElseChangesNothing)
+{
+    chooseNamed ("Warm Tremolo");
+    const auto before = state();
+    const auto junk = home.path().getChildFile ("Junk.thrennox");
+    ASSERT_TRUE (junk.replaceWithText ("not a preset"));
+
+    choose (importId);
+    system.answerLastFileChoice (junk);
+
+    ASSERT_EQ (system.warnings.size(), 1u);
+    EXPECT_EQ (system.warnings[0].title, "Preset not loaded");
+    EXPECT_EQ (system.warnings[0].message, "This is not a supported Thrennox preset. Your settings are unchanged.");
+    EXPECT_EQ (state(), before);
+    EXPECT_EQ (shown(), "Warm Tremolo");
+    EXPECT_FALSE (userFolder().exists());
+
+    // A cancelled chooser says and does nothing.
+    choose (importId);
+    system.answerLastFileChoice (juce::File());
+    EXPECT_EQ (system.warnings.size(), 1u);
+    EXPECT_EQ (state(), before);
+}
+
+//==============================================================================
+TEST_F (PresetBrowser, DeletingAsksFirstThenShowsCustom)
+{
+    const auto doomed = writeUserPreset ("Doomed");
+    chooseNamed ("Doomed");
+    const int doomedId = selected();
+
+    // Cancel keeps everything.
+    choose (deleteId);
+    EXPECT_EQ (selected(), doomedId) << "the command stays selected";
+    ASSERT_EQ (system.confirmations.size(), 1u);
+    const auto& question = system.confirmations[0];
+    EXPECT_EQ (question.attachedTo, editor.get());
+    EXPECT_EQ (question.title, "Delete user preset?");
+    EXPECT_EQ (question.message, "Delete Doomed.thrennox?");
+    EXPECT_EQ (question.confirmButtonText, "Delete");
+    EXPECT_EQ (question.cancelButtonText, "Cancel");
+
+    system.answerLastConfirmation (false);
+    EXPECT_TRUE (doomed.existsAsFile());
+    EXPECT_EQ (shown(), "Doomed");
+
+    choose (deleteId);
+    system.answerLastConfirmation (true);
+
+    EXPECT_FALSE (doomed.exists());
+    EXPECT_EQ (shown(), "Custom");
+    EXPECT_EQ (selected(), 0);
+    EXPECT_EQ (presetBox().getTooltip(), "Custom");
+    EXPECT_EQ (idOf ("Doomed"), 0);
+    EXPECT_FALSE (hasItem (deleteId));
+    EXPECT_TRUE (hasItem (placeholderId));
+}
+
+TEST_F (PresetBrowser, DeleteTouchesNothingOutsideTheUserFolder)
+{
+    const auto kept = writeUserPreset ("Kept");
+    chooseNamed ("Kept");
+
+    // The user folder moves away (another home) while the loaded file stays where it was.
+    TemporaryHome elsewhere;
+    ASSERT_NE (userFolder(), kept.getParentDirectory());
+
+    choose (deleteId);
+    ASSERT_EQ (system.confirmations.size(), 1u);
+    system.answerLastConfirmation (true);
+
+    EXPECT_TRUE (kept.existsAsFile());
+    EXPECT_EQ (shown(), "Kept");
+}
+
+//==============================================================================
+TEST_F (PresetBrowser, AnswersArrivingAfterTheWindowClosedDoNothing)
+{
+    const auto doomed = writeUserPreset ("Doomed");
+    chooseNamed ("Doomed");
+    choose (deleteId);
+    choose (importId);
+    editor.reset();
+
+    // Another sound to import, and the pending question answered "Delete".
+    set (ids::attackMs, 44.0f);
+    const auto other = ui::presets::save (processor, "Other", home.path());
+    set (ids::attackMs, 5.0f);
+    const auto afterEdit = state();
+
+    system.answerLastFileChoice (other);
+    system.answerLastConfirmation (true);
+    dispatchPendingMessages();
+
+    EXPECT_TRUE (doomed.existsAsFile());
+    EXPECT_EQ (state(), afterEdit);
+    EXPECT_FALSE (userFolder().getChildFile ("Other.thrennox").exists());
+    EXPECT_TRUE (system.warnings.empty());
+}
