@@ -137,10 +137,9 @@ namespace avx512
 
     // For tests: the companding's approximation before its check, q[i] ~
     // asinh (256 v[i]) / 6 for 2^-28 <= |256 v[i]| <= 2^26, and how many
-    // units in the last place it (and the activation's cubic) may be off.
+    // units in the last place it may be off.
     void approximateCompand (const double* v, double* q, int count) noexcept;
     std::int64_t approximateCompandMargin() noexcept;
-    std::int64_t activationMarginUlps() noexcept;
 }
 
 } // namespace ostrawen::drive::kernels

@@ -1,9 +1,10 @@
-// The AVX-512 versions of the drive model's kernels. Each sum and each
-// interpolation repeats the portable code's operations in the same order,
-// sixteen floats or eight doubles at a time, so both give identical results;
-// the network has no fused multiply-adds. The companding may approximate as
-// it likes (fused or not): it keeps only results it can prove are the
-// library's and asks the library for the others.
+// The AVX-512 versions of the drive model's kernels. Every sum of the network
+// and every tap interpolation repeats the portable code's operations in the
+// same order, eight floats or doubles at a time and without fused
+// multiply-adds, so both give identical results. The activation and the
+// companding work their values out another, faster way (fused multiply-adds
+// included) and keep a result only where it provably rounds to the float the
+// scalar code gives; the few other lanes are handed to the scalar code.
 #include "dsp/DriveKernels.h"
 
 #include "dsp/DriveActivation.h"
@@ -116,7 +117,9 @@ namespace
     const CubicTable cubic;
 
     // Units in the last place (of the double) by which the Horner value may
-    // stand from the scalar code's; checked over every float in a test.
+    // stand from the scalar code's: over every float the distance is at most
+    // 3 (DriveKernels.DISABLED_ActivationMatchesTheScalarCodeForEveryFloat
+    // checks the outcome for each of them).
     constexpr std::int64_t activationMargin = 1024;
 
     // float (activation (x)) for eight floats. The table index and fraction
@@ -596,7 +599,6 @@ void approximateCompand (const double* v, double* q, int count) noexcept
 }
 
 std::int64_t approximateCompandMargin() noexcept { return compandMargin; }
-std::int64_t activationMarginUlps() noexcept { return activationMargin; }
 
 OSTRAWEN_AVX512
 void compand (const double* raw, float* feature, int count) noexcept
@@ -625,7 +627,6 @@ void compand (const double* raw, float* feature, int count) noexcept { portable:
 void activate (const float* x, float* y, int count) noexcept { portable::activate (x, y, count); }
 void approximateCompand (const double*, double*, int) noexcept {}
 std::int64_t approximateCompandMargin() noexcept { return 0; }
-std::int64_t activationMarginUlps() noexcept { return 0; }
 
 } // namespace ostrawen::drive::kernels::avx512
 

@@ -296,6 +296,38 @@ TEST (DriveKernels, ActivationMatchesTheScalarTableTanh)
     }
 }
 
+// Every float from 0 to beyond 8, both signs: about 2.2 billion activations
+// per implementation, some 25 seconds each. Run on request after touching an
+// activation (--gtest_also_run_disabled_tests).
+TEST (DriveKernels, DISABLED_ActivationMatchesTheScalarCodeForEveryFloat)
+{
+    const std::uint32_t beyondEight = floatBits (8.5f);
+    constexpr std::size_t batch = 1 << 20;
+    std::vector<float> x (batch), y (batch), expected (batch);
+
+    for (const auto& impl : vectorImplementations())
+    {
+        long long mismatches = 0;
+        for (std::uint32_t start = 0; start < beyondEight; start += batch)
+        {
+            const std::size_t n = std::min<std::size_t> (batch, beyondEight - start);
+            for (const float sign : { 1.0f, -1.0f })
+            {
+                for (std::size_t i = 0; i < n; ++i)
+                {
+                    x[i] = sign * floatFromBits (start + static_cast<std::uint32_t> (i));
+                    expected[i] = static_cast<float> (ostrawen::drive::activation (static_cast<double> (x[i])));
+                }
+                impl.activate (x.data(), y.data(), static_cast<int> (n));
+                for (std::size_t i = 0; i < n; ++i)
+                    if (! sameFloat (y[i], expected[i]) && ++mismatches < 5)
+                        ADD_FAILURE() << impl.name << ": activation of " << x[i] << " gives " << y[i] << ", the table " << expected[i];
+            }
+        }
+        EXPECT_EQ (mismatches, 0) << impl.name;
+    }
+}
+
 TEST (DriveKernels, VectorNetworksEqualThePortableNetwork)
 {
     std::mt19937 rng (11);
