@@ -8,6 +8,10 @@ packages=(
     cmake ninja-build g++ pkg-config
     libgtest-dev libbenchmark-dev     # GoogleTest and Google Benchmark
     libflac-dev                       # FLAC input for thrennox-render
+    libsndfile1-dev libsoxr-dev       # audio files and resampling for thrennox-render
+    dpkg-dev                          # the Debian package (dpkg-deb, dpkg-shlibdeps)
+    clang-format                      # the formatting check
+    xvfb xauth xdotool                # real-window tests on a virtual display
 )
 
 missing=()
