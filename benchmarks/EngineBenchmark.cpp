@@ -69,11 +69,12 @@ void BM_PanPulse48k (benchmark::State& state)
 }
 BENCHMARK (BM_PanPulse48k);
 
-// The heaviest setting: Build on with Heavy (the drive network on both
-// channels), Peak with the harmonic series, Pan, stereo. At 44.1 kHz the
-// network's taps fall between samples and are interpolated and companded
-// afresh; at 48 kHz they are whole samples.
-Setting heaviest (double sampleRate)
+// The worst case: Build on with Heavy (the drive network on both channels),
+// Peak with the harmonic series, Pan, stereo. At 44.1 kHz the network's taps
+// fall between samples and are interpolated and companded afresh; at 48 kHz
+// they are whole samples. Goals: at least 70x real time at 48 kHz and 55x at
+// 44.1 kHz, with the plain pulse still at 1000x or more.
+Setting worstCase (double sampleRate)
 {
     auto s = plainPulse();
     s.sampleRate = sampleRate;
@@ -88,12 +89,10 @@ Setting heaviest (double sampleRate)
     return s;
 }
 
-void BM_HeaviestBuild44k (benchmark::State& state) { runEngine (state, heaviest (44100.0)); }
-BENCHMARK (BM_HeaviestBuild44k);
+void BM_WorstCase44k (benchmark::State& state) { runEngine (state, worstCase (44100.0)); }
+BENCHMARK (BM_WorstCase44k);
 
-void BM_HeaviestBuild48k (benchmark::State& state) { runEngine (state, heaviest (48000.0)); }
-BENCHMARK (BM_HeaviestBuild48k);
+void BM_WorstCase48k (benchmark::State& state) { runEngine (state, worstCase (48000.0)); }
+BENCHMARK (BM_WorstCase48k);
 
 } // namespace
-
-BENCHMARK_MAIN();
