@@ -47,6 +47,13 @@ void BM_EditorFullRepaint (benchmark::State& state)
     juce::Image image (juce::Image::ARGB, open.editor->getWidth(), open.editor->getHeight(), true,
                        juce::SoftwareImageType());
 
+    // The first paint decodes the images and fills the caches; the window
+    // then repaints from what they hold.
+    {
+        juce::Graphics g (image);
+        open.editor->paintEntireComponent (g, true);
+    }
+
     for (auto _ : state)
     {
         juce::Graphics g (image);
