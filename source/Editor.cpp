@@ -101,7 +101,8 @@ Editor::Editor (Processor& owner, std::unique_ptr<SystemActions> owned, SystemAc
       wordmark (drawableFrom ("ostrawenwordmarkwhite_svg")),
       logo (drawableFrom ("thrennoxcoollight_svg")),
       ownedSystemActions (std::move (owned)),
-      system (lent != nullptr ? *lent : *ownedSystemActions)
+      system (lent != nullptr ? *lent : *ownedSystemActions),
+      background ([this] (juce::Graphics& g) { paintBackground (g); })
 {
     const int startWidth = juce::jlimit (minimumWidth, maximumWidth, processor.editorWidth.load());
 

@@ -2,6 +2,7 @@
 
 #include "Processor.h"
 #include "dsp/Parameters.h"
+#include "ui/CachedPicture.h"
 #include "ui/Envelope.h"
 #include "ui/Knob.h"
 #include "ui/PresetMenu.h"
@@ -77,6 +78,7 @@ namespace ui
         void refreshStatus (const pulse::Parameters&);
         bool watchedValuesChanged();
         void layoutControls();
+        void paintBackground (juce::Graphics&);
         void paintCaptions (juce::Graphics&, const pulse::Parameters&);
 
         // Actions of the controls.
@@ -147,6 +149,10 @@ namespace ui
         int fullRefreshes = 0;
 
         float scale = 1.0f;
+        // What the editor paints beneath the controls that never changes (the
+        // chassis, the preset well, the wordmarks), drawn once per window
+        // size and scale.
+        CachedPicture background;
         juce::TextButton filterSelector, characterSelector, syncButton, hzButton, pulseButton, panButton;
         juce::Slider phaseSlider;
         std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> phaseAttachment;

@@ -70,8 +70,25 @@ void Editor::layoutControls()
 //==============================================================================
 void Editor::paint (juce::Graphics& g)
 {
+    // Everything that never changes comes 1:1 from its cached picture: the
+    // chassis alone is two full-canvas images resampled.
+    background.paint (g, { canvasWidth, canvasHeight }, scale);
+
     g.addTransform (juce::AffineTransform::scale (scale));
 
+    const auto s = processor.parameters();
+
+    // The lines joining the Build knob, the link button and the Drive knob.
+    const float linkAlpha = (s.driveLink ? 0.65f : 0.2f) * (s.buildEnabled ? 1.0f : 0.45f);
+    g.setColour (juce::Colour (0xffa6dcf7).withAlpha (linkAlpha));
+    g.drawHorizontalLine (419, 944.0f, 965.0f);
+    g.drawHorizontalLine (419, 1013.0f, 1034.0f);
+
+    paintCaptions (g, s);
+}
+
+void Editor::paintBackground (juce::Graphics& g)
+{
     materials::chassis (g, { 0.0f, 0.0f, static_cast<float> (canvasWidth), static_cast<float> (canvasHeight) });
 
     // The preset well under the box and its two step buttons, with dividers.
@@ -85,16 +102,6 @@ void Editor::paint (juce::Graphics& g)
 
     if (wordmark != nullptr)
         wordmark->drawWithin (g, { 908.0f, 32.0f, 128.0f, 33.0f }, juce::RectanglePlacement::centred, 0.9f);
-
-    const auto s = processor.parameters();
-
-    // The lines joining the Build knob, the link button and the Drive knob.
-    const float linkAlpha = (s.driveLink ? 0.65f : 0.2f) * (s.buildEnabled ? 1.0f : 0.45f);
-    g.setColour (juce::Colour (0xffa6dcf7).withAlpha (linkAlpha));
-    g.drawHorizontalLine (419, 944.0f, 965.0f);
-    g.drawHorizontalLine (419, 1013.0f, 1034.0f);
-
-    paintCaptions (g, s);
 }
 
 void Editor::paintCaptions (juce::Graphics& g, const pulse::Parameters& s)
