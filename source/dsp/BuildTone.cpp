@@ -1,17 +1,10 @@
 #include "dsp/BuildTone.h"
 
+#include "dsp/WideClones.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-// On x86-64 the frame is also compiled for AVX2 processors and the better
-// version chosen when the library loads; both compute the same values (no
-// fused multiply-adds are formed, see CMakeLists.txt).
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && ! defined(__clang__)
-#define OSTRAWEN_WIDE_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
-#else
-#define OSTRAWEN_WIDE_CLONES
-#endif
 
 namespace pulse
 {
@@ -206,13 +199,59 @@ void BuildTone::updateCoefficients (double build, const double* filterWeights, b
     excitement = smoothstep (clamp01 ((build - 0.75) * 4.0));
 }
 
-OSTRAWEN_WIDE_CLONES
 void BuildTone::process (const double* input, double* output, int channels, double build, double drive,
                          const double* characterWeights, const double* filterWeights, bool harmonic) noexcept
 {
-    channels = std::clamp (channels, 1, 2);
-    const bool stereo = channels > 1;
-    ran = true;
+    FrameControls controls;
+    controls.build = build;
+    controls.drive = drive;
+    std::copy (characterWeights, characterWeights + 3, controls.characterWeights);
+    std::copy (filterWeights, filterWeights + 3, controls.filterWeights);
+
+    const double* in[2] = { input, input + 1 };
+    double* out[2] = { output, output + 1 };
+    processBlock (in, out, channels, 1, &controls, harmonic);
+}
+
+void BuildTone::runHeavyModels (const double* const* input, double (*heavy)[passFrames], int channels, int frames,
+                                const FrameControls* controls) noexcept
+{
+    // Heavy is active while drive and the Heavy weight are above 0; the
+    // models run over each run of active frames and are reset where Heavy
+    // stops, so the next activation starts from silence and a fresh warm-up.
+    for (int f = 0; f < frames;)
+    {
+        const auto active = [controls] (int k) { return controls[k].drive > 0.0 && controls[k].characterWeights[2] > 0.0; };
+
+        if (! active (f))
+        {
+            if (heavyActive)
+                for (auto& model : driveModels)
+                    model.reset();
+            heavyActive = false;
+            ++f;
+            continue;
+        }
+
+        int end = f + 1;
+        while (end < frames && active (end))
+            ++end;
+
+        for (int c = 0; c < channels; ++c)
+            driveModels[c].processBlock (input[c] + f, heavy[c] + f, end - f);
+
+        heavyActive = true;
+        f = end;
+    }
+}
+
+OSTRAWEN_SAMPLE_STEP BuildTone::Lanes BuildTone::processFrame (Lanes x, Lanes heavyOut, const FrameControls& controls, bool harmonic,
+                                          int channels) noexcept
+{
+    const double build = controls.build;
+    const double drive = controls.drive;
+    const double* characterWeights = controls.characterWeights;
+    const double* filterWeights = controls.filterWeights;
 
     if (coefficientCounter == 0)
         updateCoefficients (build, filterWeights, harmonic);
@@ -222,33 +261,6 @@ void BuildTone::process (const double* input, double* output, int channels, doub
     if (harmonicMix == 0.0 && harmonicActive)
         clearResonators();
     harmonicActive = harmonicMix > 0.0;
-
-    const bool heavy = drive > 0.0 && characterWeights[2] > 0.0;
-    if (! heavy && heavyActive)
-        for (auto& model : driveModels)
-            model.reset();
-    heavyActive = heavy;
-
-    // With one channel, lane 1 computes on a zero input and its states are
-    // put back afterwards: channel 1 stays untouched.
-    Lanes kept[numStates];
-    if (! stereo)
-        std::memcpy (kept, states, sizeof kept);
-
-    const Lanes x = Lanes { input[0], stereo ? input[1] : 0.0 };
-
-    // The Heavy models of both channels run first (side by side when there
-    // are two); they depend only on the input.
-    Lanes heavyOut = x;
-    if (heavy)
-    {
-        if (stereo)
-            ostrawen::drive::Core::processPair (driveModels[0], driveModels[1], input[0], input[1], heavyOut[0], heavyOut[1]);
-        else
-            heavyOut[0] = driveModels[0].processSample (input[0]);
-
-        heavyOut = heavyOut * heavyGain;
-    }
 
     // Warm, with a DC blocker at 12 Hz: the biased curve leaves an offset.
     const Lanes u = x * (1.0 + 28.0 * drive);
@@ -334,15 +346,52 @@ void BuildTone::process (const double* input, double* output, int channels, doub
     const Lanes addition = filterWeights[0] * 2.16227766016838 * high
                          + filterWeights[1] * (0.5848931924611136 * high + 0.9952623149688795 * low150)
                          + filterWeights[2] * 0.5848931924611136 * high;
-    const Lanes result = tone + addition * excitement;
+    return tone + addition * excitement;
+}
+
+OSTRAWEN_WIDE_CLONES
+void BuildTone::processBlock (const double* const* input, double* const* output, int channels, int frames,
+                              const FrameControls* controls, bool harmonic) noexcept
+{
+    channels = std::clamp (channels, 1, 2);
+    const bool stereo = channels > 1;
+    if (frames <= 0)
+        return;
+    ran = true;
+
+    // With one channel, lane 1 computes on a zero input and its states are
+    // put back afterwards: channel 1 stays untouched.
+    Lanes kept[numStates];
+    if (! stereo)
+        std::memcpy (kept, states, sizeof kept);
+
+    for (int start = 0; start < frames; start += passFrames)
+    {
+        const int n = std::min (passFrames, frames - start);
+        const FrameControls* c = controls + start;
+        const double* in[2] = { input[0] + start, stereo ? input[1] + start : nullptr };
+
+        // The Heavy models depend only on the input: their outputs for the
+        // whole pass come first.
+        double heavy[2][passFrames];
+        runHeavyModels (in, heavy, channels, n, c);
+
+        for (int f = 0; f < n; ++f)
+        {
+            const Lanes x { in[0][f], stereo ? in[1][f] : 0.0 };
+            const bool heavyRan = c[f].drive > 0.0 && c[f].characterWeights[2] > 0.0;
+            const Lanes heavyOut = heavyRan ? Lanes { heavy[0][f], stereo ? heavy[1][f] : 0.0 } * heavyGain : x;
+            const Lanes result = processFrame (x, heavyOut, c[f], harmonic, channels);
+
+            output[0][start + f] = result[0];
+            if (stereo)
+                output[1][start + f] = result[1];
+        }
+    }
 
     if (! stereo)
         for (int i = 0; i < numStates; ++i)
             states[i][1] = kept[i][1];
-
-    output[0] = result[0];
-    if (stereo)
-        output[1] = result[1];
 }
 
 } // namespace pulse

@@ -28,6 +28,22 @@ public:
     void process (const double* input, double* output, int channels, double build, double drive,
                   const double* characterWeights, const double* filterWeights, bool harmonic) noexcept;
 
+    // What process takes for one frame, besides the samples.
+    struct FrameControls
+    {
+        double build = 0.0;
+        double drive = 0.0;
+        double characterWeights[3] {};
+        double filterWeights[3] {};
+    };
+
+    // Consecutive frames, each with its own controls: exactly what a call of
+    // process per frame gives, but the Heavy models run over whole runs of
+    // frames. input[c] and output[c] hold channel c's frames (and may be the
+    // same arrays).
+    void processBlock (const double* const* input, double* const* output, int channels, int frames,
+                       const FrameControls* controls, bool harmonic) noexcept;
+
     // Clears every signal state (and resets the drive models); keeps the
     // coefficients, the harmonic mix and the harmonic-active flag.
     void reset() noexcept;
@@ -57,6 +73,13 @@ private:
         numStates
     };
 
+    // Frames processed per pass: the Heavy models' outputs for them are
+    // worked out first.
+    static constexpr int passFrames = 64;
+
+    void runHeavyModels (const double* const* input, double (*heavy)[passFrames], int channels, int frames,
+                         const FrameControls* controls) noexcept;
+    Lanes processFrame (Lanes x, Lanes heavy, const FrameControls& controls, bool harmonic, int channels) noexcept;
     void updateCoefficients (double build, const double* filterWeights, bool harmonic) noexcept;
     void clearStates() noexcept;
     void clearResonators() noexcept;

@@ -40,4 +40,14 @@ inline double activation (double x) noexcept
     return std::copysign (tableTanh (a), x);
 }
 
+// The model's output stage: the network's sum o scaled into the activation
+// and the result scaled back, in double precision.
+constexpr double outputPreScale = 15.962098519751036;
+constexpr double outputPostScale = 0.0632455532;
+
+inline double outputStage (float o) noexcept
+{
+    return outputPostScale * activation (outputPreScale * static_cast<double> (o));
+}
+
 } // namespace ostrawen::drive

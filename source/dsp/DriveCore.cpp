@@ -1,6 +1,5 @@
 #include "dsp/DriveCore.h"
 
-#include "dsp/DriveActivation.h"
 #include "dsp/DriveKernelMath.h"
 #include "dsp/DriveKernels.h"
 #include "dsp/DriveWeights.h"
@@ -12,18 +11,6 @@
 
 namespace ostrawen::drive
 {
-
-namespace
-{
-    constexpr int numInputs = 2 * Core::numTaps;
-    constexpr double preScale = 15.962098519751036;
-    constexpr double postScale = 0.0632455532;
-
-    inline double outputStage (float o) noexcept
-    {
-        return postScale * activation (preScale * static_cast<double> (o));
-    }
-}
 
 double Core::compand (double v) noexcept
 {
@@ -94,24 +81,17 @@ double Core::crossover (double x, double& high) noexcept
 
 void Core::store (double high, float compandedHigh) noexcept
 {
-    history[writePosition] = history[writePosition + historySize] = high;
-    companded[writePosition] = companded[writePosition + historySize] = compandedHigh;
-}
+    const int p = writePosition;
+    history[p] = history[p + historySize] = high;
+    companded[p] = companded[p + historySize] = compandedHigh;
 
-bool Core::networkReady() noexcept
-{
-    if (filled < warmUpLength)
+    if (p < kernels::laneFrames)
     {
-        ++filled;
-        return false;
+        history[p + 2 * historySize] = high;
+        companded[p + 2 * historySize] = compandedHigh;
     }
 
-    return true;
-}
-
-void Core::advance() noexcept
-{
-    writePosition = writePosition + 1 == historySize ? 0 : writePosition + 1;
+    writePosition = p + 1 == historySize ? 0 : p + 1;
 }
 
 double Core::tapValue (int tap) const noexcept
@@ -123,98 +103,66 @@ double Core::tapValue (int tap) const noexcept
     return a + (b - a) * taps.fractions[tap];
 }
 
-kernels::TapSource Core::tapSource (double high, float compandedHigh) const noexcept
-{
-    const int newest = writePosition + historySize;
-    return { history + newest, companded + newest, high, compandedHigh };
-}
-
 double Core::processSample (double x) noexcept
 {
-    double high = 0.0;
-    const double low = crossover (x, high);
+    double y = 0.0;
+    processBlock (&x, &y, 1);
+    return y;
+}
 
-    // Only whole taps read the stored companded value; with fractional taps
-    // every companded input is computed from its interpolated sample.
-    float compandedHigh = 0.0f, unused = 0.0f;
-    if (taps.wholeTaps)
-        kernels::compandPair (high, high, compandedHigh, unused);
+void Core::processBlock (const double* x, double* y, int frames) noexcept
+{
+    const auto& implementation = kernels::chosen();
 
-    // The taps are read before the new sample is stored (it comes along in
-    // a register): no read waits for that store.
-    double part = 0.0;
-    if (networkReady())
+    for (int done = 0; done < frames;)
     {
-        float features[numInputs];
-        kernels::features (tapSource (high, compandedHigh), taps, features);
-        store (high, compandedHigh);
-        part = outputStage (kernels::network (features));
-    }
-    else
-    {
-        store (high, compandedHigh);
-    }
+        // A group ends where the warm-up does, so the network joins at its
+        // exact frame.
+        const bool ready = filled >= warmUpLength;
+        int n = std::min (frames - done, kernels::laneFrames);
+        if (! ready)
+            n = static_cast<int> (std::min<std::uint64_t> (static_cast<std::uint64_t> (n), warmUpLength - filled));
 
-    advance();
-    return low + part;
+        double low[kernels::laneFrames], high[kernels::laneFrames];
+        for (int f = 0; f < n; ++f)
+            low[f] = crossover (x[done + f], high[f]);
+
+        // Only whole taps read the stored companded value; with fractional
+        // taps every companded input is computed from its interpolated sample.
+        float compandedHigh[kernels::laneFrames] {};
+        if (taps.wholeTaps)
+            implementation.compand (high, compandedHigh, n);
+
+        // The whole group is stored before its taps are read: each lane's
+        // newest sample is the one after the previous lane's.
+        const int first = writePosition + historySize;
+        for (int f = 0; f < n; ++f)
+            store (high[f], compandedHigh[f]);
+
+        double part[kernels::laneFrames] {};
+        if (ready)
+        {
+            kernels::Features features;
+            float sums[kernels::laneFrames];
+            implementation.features ({ history + first, companded + first }, taps, n, features);
+            implementation.network (features, n, sums);
+            implementation.outputStage (sums, part, n);
+        }
+        else
+        {
+            filled += static_cast<std::uint64_t> (n);
+        }
+
+        for (int f = 0; f < n; ++f)
+            y[done + f] = low[f] + part[f];
+        done += n;
+    }
 }
 
 void Core::processPair (Core& first, Core& second, double x0, double x1, double& y0, double& y1) noexcept
 {
-    // Models prepared for different rates read different taps; they take
-    // their turns one after the other.
-    if (first.rate != second.rate)
-    {
-        y0 = first.processSample (x0);
-        y1 = second.processSample (x1);
-        return;
-    }
-
-    double high0 = 0.0, high1 = 0.0;
-    const double low0 = first.crossover (x0, high0);
-    const double low1 = second.crossover (x1, high1);
-
-    float companded0 = 0.0f, companded1 = 0.0f;
-    if (first.taps.wholeTaps)
-        kernels::compandPair (high0, high1, companded0, companded1);
-
-    const bool ready0 = first.networkReady();
-    const bool ready1 = second.networkReady();
-    double part0 = 0.0;
-    double part1 = 0.0;
-
-    if (ready0 && ready1)
-    {
-        // Both models' features side by side, as the paired network reads them.
-        alignas (64) float paired[2 * numInputs];
-        kernels::pairedFeatures (first.tapSource (high0, companded0), second.tapSource (high1, companded1), first.taps, paired);
-        first.store (high0, companded0);
-        second.store (high1, companded1);
-
-        float o0 = 0.0f, o1 = 0.0f;
-        kernels::networkPaired (paired, o0, o1);
-        part0 = outputStage (o0);
-        part1 = outputStage (o1);
-    }
-    else if (ready0 || ready1)
-    {
-        float features[numInputs];
-        Core& ready = ready0 ? first : second;
-        kernels::features (ready0 ? first.tapSource (high0, companded0) : second.tapSource (high1, companded1), ready.taps, features);
-        first.store (high0, companded0);
-        second.store (high1, companded1);
-        (ready0 ? part0 : part1) = outputStage (kernels::network (features));
-    }
-    else
-    {
-        first.store (high0, companded0);
-        second.store (high1, companded1);
-    }
-
-    first.advance();
-    second.advance();
-    y0 = low0 + part0;
-    y1 = low1 + part1;
+    y0 = first.processSample (x0);
+    y1 = second.processSample (x1);
 }
 
 } // namespace ostrawen::drive

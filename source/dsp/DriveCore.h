@@ -16,7 +16,7 @@ class Core
 {
 public:
     static constexpr int numTaps = kernels::numTaps;
-    static constexpr int historySize = kernels::historySize;   // the longest tap at 192 kHz plus its neighbour
+    static constexpr int historySize = kernels::historySize;   // ring slots: the longest tap at 192 kHz and its neighbour, plus a group of frames
 
     // Transposed direct form II.
     struct Biquad
@@ -50,9 +50,12 @@ public:
     // One sample in, low band plus network part out.
     double processSample (double x) noexcept;
 
-    // One frame of two channels: exactly what processSample on each model
-    // returns, but the two networks are summed side by side, which hides the
-    // latency of their long in-order sums behind each other.
+    // Consecutive samples x[0 ... frames - 1] in, y out: exactly what
+    // processSample gives for each in turn, but the network evaluates up to
+    // 16 frames at once, one per lane. x and y may be the same array.
+    void processBlock (const double* x, double* y, int frames) noexcept;
+
+    // One frame of two channels: processSample on each model.
     static void processPair (Core& first, Core& second, double x0, double x1,
                              double& y0, double& y1) noexcept;
 
@@ -68,28 +71,19 @@ public:
     double tapValue (int tap) const noexcept;
 
 private:
-    // Room after the second copy of each ring for vector reads that run
-    // past the newest sample.
-    static constexpr int ringSlack = 16;
-
     // Runs the crossover: returns the low band, sets the high band.
     double crossover (double x, double& high) noexcept;
-    // Stores the frame's high band (and its companded float) in the rings.
+    // Stores a frame's high band (and its companded float) in the rings and
+    // moves on to the next slot.
     void store (double high, float compandedHigh) noexcept;
-    // True once the warm-up is over; counts the warm-up frames until then.
-    bool networkReady() noexcept;
-    // Where this frame's taps read, before its high band is stored.
-    kernels::TapSource tapSource (double high, float compandedHigh) const noexcept;
-    void advance() noexcept;
 
     Biquad lowpass[2];
     Biquad highpass[2];
 
     // The high band and, at rates where every tap is whole, its companded
-    // floats, each written twice (at p and p + historySize) so that the taps
-    // read backwards from the newest sample without wrapping.
-    alignas (64) double history[2 * historySize + ringSlack] {};
-    alignas (64) float companded[2 * historySize + ringSlack] {};
+    // floats, laid out as kernels::ringLength describes.
+    alignas (64) double history[kernels::ringLength] {};
+    alignas (64) float companded[kernels::ringLength] {};
     kernels::TapPlan taps;
     double rate = 48000.0;   // the limited rate the taps are set up for
     std::uint64_t warmUpLength = 512;

@@ -1,8 +1,9 @@
 // The AVX2 versions of the drive model's kernels. Each repeats the portable
-// code's operations in the same order, four doubles or eight floats at a time,
-// so both give identical results; there are no fused multiply-adds.
+// code's operations in the same order, eight floats or four doubles at a
+// time, so both give identical results; there are no fused multiply-adds.
 #include "dsp/DriveKernels.h"
 
+#include "dsp/DriveActivation.h"
 #include "dsp/DriveKernelMath.h"
 #include "dsp/DriveTanhTable.h"
 #include "dsp/DriveWeights.h"
@@ -16,18 +17,11 @@
 #define OSTRAWEN_AVX2 __attribute__ ((target ("avx2")))
 #define OSTRAWEN_AVX2_INLINE inline __attribute__ ((target ("avx2"), always_inline))
 
-namespace ostrawen::drive::kernels::avx2
+namespace ostrawen::drive::kernels
 {
-
-bool available() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}
 
 namespace
 {
-    constexpr int numInputs = 76;
     constexpr int numHidden1 = 24;
     constexpr int numHidden2 = 12;
 
@@ -35,8 +29,6 @@ namespace
     OSTRAWEN_AVX2_INLINE __m256d mul (__m256d x, __m256d y) { return _mm256_mul_pd (x, y); }
     OSTRAWEN_AVX2_INLINE __m256d add (__m256d x, __m256d y) { return _mm256_add_pd (x, y); }
 
-    // tableTanh for four lanes, given the fractions f and the table rows i
-    // (the same operations in the same order as the scalar code).
     OSTRAWEN_AVX2_INLINE __m256d hermite4 (__m256d f, const int* i)
     {
         // Rows i and i + 1 lie side by side: one load fetches T0 D0 T1 D1.
@@ -71,11 +63,6 @@ namespace
         return add (r, mul (mul (h11, d1), invSteps));
     }
 
-    // float (activation (x)) for eight floats. The table index and fraction
-    // are exact in single precision (|x| * 512 < 4096 and its fractional
-    // part), the interpolation runs in double. The interpolated value is never
-    // negative, so the sign of x is simply put onto it. Lanes with |x| >= 8 or
-    // NaN are marked in `outside` (and computed as 0 here).
     OSTRAWEN_AVX2_INLINE __m256 activateFloats (__m256 x, int& outside)
     {
         const __m256 sign = _mm256_set1_ps (-0.0f);
@@ -96,99 +83,21 @@ namespace
         return _mm256_or_ps (r, _mm256_and_ps (sign, x));
     }
 
-    OSTRAWEN_AVX2_INLINE __m128 activateFloats (__m128 x, int& outside)
-    {
-        const __m128 sign = _mm_set1_ps (-0.0f);
-        const __m128 a = _mm_andnot_ps (sign, x);
-        const __m128 inside = _mm_cmplt_ps (a, _mm_set1_ps (8.0f));
-        outside |= _mm_movemask_ps (inside) ^ 0xf;
-
-        const __m128 p = _mm_mul_ps (_mm_and_ps (a, inside), _mm_set1_ps (512.0f));
-        const __m128i index = _mm_cvttps_epi32 (p);
-        const __m128 f = _mm_sub_ps (p, _mm_cvtepi32_ps (index));
-
-        alignas (16) int i[4];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (i), index);
-        const __m128 r = _mm256_cvtpd_ps (hermite4 (_mm256_cvtps_pd (f), i));
-
-        return _mm_or_ps (r, _mm_and_ps (sign, x));
-    }
-
-    // The rare units with |sum| >= 8 (or NaN) get the exact tanh.
-    OSTRAWEN_AVX2_INLINE void fixOutside (const float* sums, float* out, int count)
-    {
-        for (int j = 0; j < count; ++j)
-            if (! (std::abs (static_cast<double> (sums[j])) < 8.0))
-                out[j] = static_cast<float> (std::tanh (static_cast<double> (sums[j])));
-    }
-
-    // First layer: three vectors of eight sums, each term added in input
-    // order. Plain variables rather than an array keep the sums in registers.
-    struct Sums
-    {
-        __m256 a, b, c;
-    };
-
-    OSTRAWEN_AVX2_INLINE void addTerm (Sums& sums, const float* feature, __m256 w0, __m256 w1, __m256 w2)
-    {
-        const __m256 f = _mm256_broadcast_ss (feature);
-        sums.a = _mm256_add_ps (sums.a, _mm256_mul_ps (f, w0));
-        sums.b = _mm256_add_ps (sums.b, _mm256_mul_ps (f, w1));
-        sums.c = _mm256_add_ps (sums.c, _mm256_mul_ps (f, w2));
-    }
-
-    // out = float (activation (sums)) for the 24 first-layer units.
-    OSTRAWEN_AVX2_INLINE void activate (const Sums& sums, float* out)
+    // out[0 ... 7] = float (activation (x)) for eight sums; the rare ones
+    // with |sum| >= 8 (or NaN) get the exact tanh.
+    OSTRAWEN_AVX2_INLINE void activate8 (__m256 x, float* out)
     {
         int outside = 0;
-        _mm256_storeu_ps (out, activateFloats (sums.a, outside));
-        _mm256_storeu_ps (out + 8, activateFloats (sums.b, outside));
-        _mm256_storeu_ps (out + 16, activateFloats (sums.c, outside));
+        _mm256_store_ps (out, activateFloats (x, outside));
 
         if (outside != 0)
         {
-            float s[numHidden1];
-            _mm256_storeu_ps (s, sums.a);
-            _mm256_storeu_ps (s + 8, sums.b);
-            _mm256_storeu_ps (s + 16, sums.c);
-            fixOutside (s, out, numHidden1);
+            alignas (32) float s[8];
+            _mm256_store_ps (s, x);
+            for (int l = 0; l < 8; ++l)
+                if ((outside >> l) & 1)
+                    out[l] = static_cast<float> (std::tanh (static_cast<double> (s[l])));
         }
-    }
-
-    // Second layer: eight plus four sums, each term added in unit order.
-    struct Layer2
-    {
-        __m256 lo;
-        __m128 hi;
-    };
-
-    OSTRAWEN_AVX2_INLINE void addTerm (Layer2& sums, const float* h, __m256 wLo, __m128 wHi)
-    {
-        const __m256 hv = _mm256_broadcast_ss (h);
-        sums.lo = _mm256_add_ps (sums.lo, _mm256_mul_ps (hv, wLo));
-        sums.hi = _mm_add_ps (sums.hi, _mm_mul_ps (_mm256_castps256_ps128 (hv), wHi));
-    }
-
-    // Activation of the second layer and the output sum.
-    OSTRAWEN_AVX2_INLINE float output (const Layer2& sums)
-    {
-        int outside = 0;
-        float h2[numHidden2];
-        _mm256_storeu_ps (h2, activateFloats (sums.lo, outside));
-        _mm_storeu_ps (h2 + 8, activateFloats (sums.hi, outside));
-
-        if (outside != 0)
-        {
-            float s[numHidden2];
-            _mm256_storeu_ps (s, sums.lo);
-            _mm_storeu_ps (s + 8, sums.hi);
-            fixOutside (s, h2, numHidden2);
-        }
-
-        float o = 0.0f;
-        for (int k = 0; k < numHidden2; ++k)
-            o += h2[k] * data::outputWeights[k];
-        return o;
     }
 
     // math::asinhOfMagnitude for four values.
@@ -228,168 +137,219 @@ namespace
 
         return _mm256_blendv_pd (logW, series, _mm256_cmp_pd (a, splat (seriesLimit), _CMP_LT_OQ));
     }
-}
 
-OSTRAWEN_AVX2
-float network (const float* features) noexcept
-{
-    Sums sums { _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
-    for (int i = 0; i < numInputs; ++i)
+    OSTRAWEN_AVX2
+    void compand (const double* raw, float* feature, int count) noexcept
     {
-        const float* w = data::w0[i];
-        addTerm (sums, features + i, _mm256_loadu_ps (w), _mm256_loadu_ps (w + 8), _mm256_loadu_ps (w + 16));
+        using namespace math;
+
+        const __m256d sign = splat (-0.0);
+        const __m256i fraction29 = _mm256_set1_epi64x (0x1fffffff);
+        const __m256i midpoint = _mm256_set1_epi64x (0x10000000);
+        const __m256i above = _mm256_set1_epi64x (margin);
+        const __m256i below = _mm256_set1_epi64x (-margin);
+        int i = 0;
+
+        // Unrolled: each group's long chain (square root, division, polynomials)
+        // overlaps with the next ones.
+    #pragma GCC unroll 4
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m256d y = _mm256_mul_pd (splat (256.0), _mm256_loadu_pd (raw + i));
+            const __m256d a = _mm256_andnot_pd (sign, y);
+            const __m256d inRange = _mm256_cmp_pd (a, splat (largest), _CMP_LE_OQ);
+            const __m256d small = _mm256_cmp_pd (a, splat (tiny), _CMP_LT_OQ);
+
+            const __m256d r = asinhOfMagnitude4 (_mm256_and_pd (a, inRange));
+            const __m256d q = mul (_mm256_or_pd (_mm256_andnot_pd (sign, r), _mm256_and_pd (sign, y)), splat (1.0 / 6.0));
+
+            const __m256i fromMidpoint = _mm256_sub_epi64 (_mm256_and_si256 (_mm256_castpd_si256 (q), fraction29), midpoint);
+            const __m256i clear = _mm256_or_si256 (_mm256_cmpgt_epi64 (fromMidpoint, above),
+                                                   _mm256_cmpgt_epi64 (below, fromMidpoint));
+            const __m256d ok = _mm256_andnot_pd (small, _mm256_and_pd (inRange, _mm256_castsi256_pd (clear)));
+
+            _mm_storeu_ps (feature + i, _mm256_cvtpd_ps (q));
+
+            if (const int redo = _mm256_movemask_pd (ok) ^ 0xf; redo != 0)
+                for (int lane = 0; lane < 4; ++lane)
+                    if ((redo >> lane) & 1)
+                        feature[i + lane] = compandedFeature (raw[i + lane]);
+        }
+
+        for (; i < count; ++i)
+            feature[i] = compandedFeature (raw[i]);
     }
 
-    float h1[numHidden1];
-    activate (sums, h1);
-
-    Layer2 second { _mm256_setzero_ps(), _mm_setzero_ps() };
-    for (int j = 0; j < numHidden1; ++j)
-        addTerm (second, h1 + j, _mm256_loadu_ps (data::w1[j]), _mm_loadu_ps (data::w1[j] + 8));
-
-    return output (second);
-}
-
-// Both models advance through every layer together, so that each of the
-// long in-order sums has an independent one beside it. Feature i of model m
-// is paired[2 i + m].
-OSTRAWEN_AVX2
-void networkPaired (const float* paired, float& o0, float& o1) noexcept
-{
-    Sums sums0 { _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
-    Sums sums1 = sums0;
-    for (int i = 0; i < numInputs; i += 2)
-    {
-        const float* w = data::w0[i];
-        const __m256 wa0 = _mm256_loadu_ps (w);
-        const __m256 wa1 = _mm256_loadu_ps (w + 8);
-        const __m256 wa2 = _mm256_loadu_ps (w + 16);
-        const __m256 wb0 = _mm256_loadu_ps (w + 24);
-        const __m256 wb1 = _mm256_loadu_ps (w + 32);
-        const __m256 wb2 = _mm256_loadu_ps (w + 40);
-        addTerm (sums0, paired + 2 * i, wa0, wa1, wa2);
-        addTerm (sums1, paired + 2 * i + 1, wa0, wa1, wa2);
-        addTerm (sums0, paired + 2 * i + 2, wb0, wb1, wb2);
-        addTerm (sums1, paired + 2 * i + 3, wb0, wb1, wb2);
-    }
-
-    float h0[numHidden1], h1[numHidden1];
-    activate (sums0, h0);
-    activate (sums1, h1);
-
-    Layer2 second0 { _mm256_setzero_ps(), _mm_setzero_ps() };
-    Layer2 second1 = second0;
-    for (int j = 0; j < numHidden1; ++j)
-    {
-        const __m256 wLo = _mm256_loadu_ps (data::w1[j]);
-        const __m128 wHi = _mm_loadu_ps (data::w1[j] + 8);
-        addTerm (second0, h0 + j, wLo, wHi);
-        addTerm (second1, h1 + j, wLo, wHi);
-    }
-
-    o0 = output (second0);
-    o1 = output (second1);
-}
-
-OSTRAWEN_AVX2
-void compand (const double* raw, float* feature, int count) noexcept
-{
-    using namespace math;
-
-    const __m256d sign = splat (-0.0);
-    const __m256i fraction29 = _mm256_set1_epi64x (0x1fffffff);
-    const __m256i midpoint = _mm256_set1_epi64x (0x10000000);
-    const __m256i above = _mm256_set1_epi64x (margin);
-    const __m256i below = _mm256_set1_epi64x (-margin);
-    int i = 0;
-
-    // Unrolled: each group's long chain (square root, division, polynomials)
-    // overlaps with the next ones.
-#pragma GCC unroll 4
-    for (; i + 4 <= count; i += 4)
-    {
-        const __m256d y = _mm256_mul_pd (splat (256.0), _mm256_loadu_pd (raw + i));
-        const __m256d a = _mm256_andnot_pd (sign, y);
-        const __m256d inRange = _mm256_cmp_pd (a, splat (largest), _CMP_LE_OQ);
-        const __m256d small = _mm256_cmp_pd (a, splat (tiny), _CMP_LT_OQ);
-
-        const __m256d r = asinhOfMagnitude4 (_mm256_and_pd (a, inRange));
-        const __m256d q = mul (_mm256_or_pd (_mm256_andnot_pd (sign, r), _mm256_and_pd (sign, y)), splat (1.0 / 6.0));
-
-        const __m256i fromMidpoint = _mm256_sub_epi64 (_mm256_and_si256 (_mm256_castpd_si256 (q), fraction29), midpoint);
-        const __m256i clear = _mm256_or_si256 (_mm256_cmpgt_epi64 (fromMidpoint, above),
-                                               _mm256_cmpgt_epi64 (below, fromMidpoint));
-        const __m256d ok = _mm256_andnot_pd (small, _mm256_and_pd (inRange, _mm256_castsi256_pd (clear)));
-
-        _mm_storeu_ps (feature + i, _mm256_cvtpd_ps (q));
-
-        if (const int redo = _mm256_movemask_pd (ok) ^ 0xf; redo != 0)
-            for (int lane = 0; lane < 4; ++lane)
-                if ((redo >> lane) & 1)
-                    feature[i + lane] = compandedFeature (raw[i + lane]);
-    }
-
-    for (; i < count; ++i)
-        feature[i] = compandedFeature (raw[i]);
-}
-
-namespace
-{
-    void writeFeatures (const TapSource& source, const TapPlan& plan, float* out, int stride) noexcept
+    OSTRAWEN_AVX2
+    void features (const Rings& rings, const TapPlan& plan, int frames, Features& out) noexcept
     {
         if (plan.wholeTaps)
         {
-            kernels::wholeFeatures (source, plan, out, stride);
-            return;
+            for (int i = 0; i < numTaps; ++i)
+            {
+                const std::int32_t d = plan.delays[i];
+                const double* newer = rings.history - d;
+                float* raw = out.value[i];
+                for (int l = 0; l < laneFrames; l += 4)
+                    _mm_store_ps (raw + l, _mm256_cvtpd_ps (_mm256_loadu_pd (newer + l)));
+                for (int l = 0; l < laneFrames; l += 8)
+                    _mm256_store_ps (out.value[numTaps + i] + l, _mm256_loadu_ps (rings.companded - d + l));
+            }
+        }
+        else
+        {
+            // Interpolated taps; a whole tap's companded input is its
+            // stored sample, as if read from a companded history.
+            alignas (32) double inputs[numTaps][laneFrames];
+            for (int i = 0; i < numTaps; ++i)
+            {
+                const double* newer = rings.history - plan.delays[i];
+                const __m256d f = splat (plan.fractions[i]);
+                const bool whole = plan.fractions[i] == 0.0;
+                for (int l = 0; l < laneFrames; l += 4)
+                {
+                    const __m256d a = _mm256_loadu_pd (newer + l);
+                    const __m256d raw = add (a, mul (_mm256_sub_pd (_mm256_loadu_pd (newer + l - 1), a), f));
+                    _mm_store_ps (out.value[i] + l, _mm256_cvtpd_ps (raw));
+                    _mm256_store_pd (inputs[i] + l, whole ? a : raw);
+                }
+                for (int l = frames; l < laneFrames; ++l)
+                    inputs[i][l] = 0.0;
+            }
+            compand (inputs[0], out.value[numTaps], numTaps * laneFrames);
         }
 
-        double inputs[numTaps];
-        float companded[numTaps];
-        interpolatedRaw (source, plan, out, stride, inputs);
-        compand (inputs, companded, numTaps);
-        for (int i = 0; i < numTaps; ++i)
-            out[stride * (numTaps + i)] = companded[i];
+        if (frames < laneFrames)
+            for (int i = 0; i < numFeatures; ++i)
+                for (int l = frames; l < laneFrames; ++l)
+                    out.value[i][l] = 0.0f;
+    }
+
+    // Twelve sums of eight lanes, each adding its terms in order: one ymm
+    // register each, with room left for the operands.
+    struct Twelve
+    {
+        __m256 s[12];
+    };
+
+    OSTRAWEN_AVX2_INLINE void addTerms (Twelve& sums, __m256 x, const float* weights)
+    {
+#pragma GCC unroll 12
+        for (int k = 0; k < 12; ++k)
+            sums.s[k] = _mm256_add_ps (sums.s[k], _mm256_mul_ps (x, _mm256_broadcast_ss (weights + k)));
+    }
+
+    OSTRAWEN_AVX2
+    void network (const Features& in, int frames, float* sums) noexcept
+    {
+        alignas (32) float h1[numHidden1][laneFrames];
+        alignas (32) float h2[numHidden2][laneFrames];
+
+        // Eight lanes and twelve units at a time, so that the sums stay in
+        // registers.
+        for (int half = 0; half < laneFrames; half += 8)
+        {
+            for (int units = 0; units < numHidden1; units += 12)
+            {
+                Twelve t {};
+                for (int i = 0; i < numFeatures; ++i)
+                    addTerms (t, _mm256_load_ps (in.value[i] + half), data::w0[i] + units);
+#pragma GCC unroll 12
+                for (int k = 0; k < 12; ++k)
+                    activate8 (t.s[k], h1[units + k] + half);
+            }
+
+            Twelve t {};
+            for (int j = 0; j < numHidden1; ++j)
+                addTerms (t, _mm256_load_ps (h1[j] + half), data::w1[j]);
+#pragma GCC unroll 12
+            for (int k = 0; k < 12; ++k)
+                activate8 (t.s[k], h2[k] + half);
+
+            __m256 o = _mm256_setzero_ps();
+            for (int k = 0; k < numHidden2; ++k)
+                o = _mm256_add_ps (o, _mm256_mul_ps (_mm256_load_ps (h2[k] + half), _mm256_broadcast_ss (data::outputWeights + k)));
+
+            alignas (32) float lanes[8];
+            _mm256_store_ps (lanes, o);
+            for (int l = 0; l < 8 && half + l < frames; ++l)
+                sums[half + l] = lanes[l];
+        }
+    }
+
+    OSTRAWEN_AVX2
+    void outputStage (const float* sums, double* parts, int frames) noexcept
+    {
+        const __m256d sign = splat (-0.0);
+        for (int l = 0; l < frames; l += 4)
+        {
+            const int count = frames - l < 4 ? frames - l : 4;
+            alignas (16) float o[4] {};
+            for (int k = 0; k < count; ++k)
+                o[k] = sums[l + k];
+
+            // tableTanh's index and fraction, in double as the scalar code
+            // takes them.
+            const __m256d x = mul (splat (outputPreScale), _mm256_cvtps_pd (_mm_load_ps (o)));
+            const __m256d a = _mm256_andnot_pd (sign, x);
+            const __m256d inside = _mm256_cmp_pd (a, splat (8.0), _CMP_LT_OQ);
+            const __m256d p = mul (_mm256_and_pd (a, inside), splat (512.0));
+            const __m128i index = _mm256_cvttpd_epi32 (p);
+            const __m256d f = _mm256_sub_pd (p, _mm256_cvtepi32_pd (index));
+
+            alignas (16) int rows[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (rows), index);
+            const __m256d t = _mm256_or_pd (hermite4 (f, rows), _mm256_and_pd (sign, x));
+
+            alignas (32) double part[4];
+            _mm256_store_pd (part, mul (splat (outputPostScale), t));
+            const int outside = _mm256_movemask_pd (inside) ^ 0xf;
+            for (int k = 0; k < count; ++k)
+                parts[l + k] = (outside >> k) & 1 ? drive::outputStage (o[k]) : part[k];
+        }
+    }
+
+    OSTRAWEN_AVX2
+    void activate (const float* x, float* y, int count) noexcept
+    {
+        for (int i = 0; i < count; i += 8)
+        {
+            alignas (32) float in[8] {}, out[8];
+            for (int k = 0; k < 8 && i + k < count; ++k)
+                in[k] = x[i + k];
+            activate8 (_mm256_load_ps (in), out);
+            for (int k = 0; k < 8 && i + k < count; ++k)
+                y[i + k] = out[k];
+        }
+    }
+
+    bool processorHasAvx2() noexcept
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0;
     }
 }
 
-void features (const TapSource& source, const TapPlan& plan, float* features) noexcept
+const Implementation& avx2() noexcept
 {
-    writeFeatures (source, plan, features, 1);
+    static const Implementation implementation { "avx2", processorHasAvx2(), &compand, &features, &network,
+                                                 &outputStage, &activate, nullptr, 0 };
+    return implementation;
 }
 
-void pairedFeatures (const TapSource& source0, const TapSource& source1, const TapPlan& plan, float* paired) noexcept
-{
-    writeFeatures (source0, plan, paired, 2);
-    writeFeatures (source1, plan, paired + 1, 2);
-}
-
-void compandPair (double v0, double v1, float& c0, float& c1) noexcept
-{
-    portable::compandPair (v0, v1, c0, c1);
-}
-
-
-void activate (const float* x, float* y, int count) noexcept
-{
-    portable::activate (x, y, count);
-}
-
-} // namespace ostrawen::drive::kernels::avx2
+} // namespace ostrawen::drive::kernels
 
 #else
 
-namespace ostrawen::drive::kernels::avx2
+namespace ostrawen::drive::kernels
 {
 
-bool available() noexcept { return false; }
-void features (const TapSource& source, const TapPlan& plan, float* out) noexcept { portable::features (source, plan, out); }
-void pairedFeatures (const TapSource& s0, const TapSource& s1, const TapPlan& plan, float* paired) noexcept { portable::pairedFeatures (s0, s1, plan, paired); }
-void compandPair (double v0, double v1, float& c0, float& c1) noexcept { portable::compandPair (v0, v1, c0, c1); }
-float network (const float* features) noexcept { return portable::network (features); }
-void networkPaired (const float* paired, float& o0, float& o1) noexcept { portable::networkPaired (paired, o0, o1); }
-void compand (const double* raw, float* feature, int count) noexcept { portable::compand (raw, feature, count); }
-void activate (const float* x, float* y, int count) noexcept { portable::activate (x, y, count); }
+const Implementation& avx2() noexcept
+{
+    static const Implementation implementation { "avx2", false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0 };
+    return implementation;
+}
 
-} // namespace ostrawen::drive::kernels::avx2
+} // namespace ostrawen::drive::kernels
 
 #endif

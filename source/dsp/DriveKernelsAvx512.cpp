@@ -1,6 +1,6 @@
 // The AVX-512 versions of the drive model's kernels. Every sum of the network
 // and every tap interpolation repeats the portable code's operations in the
-// same order, eight floats or doubles at a time and without fused
+// same order, sixteen floats or eight doubles at a time and without fused
 // multiply-adds, so both give identical results. The activation and the
 // companding work their values out another, faster way (fused multiply-adds
 // included) and keep a result only where it provably rounds to the float the
@@ -14,7 +14,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 
@@ -29,54 +28,24 @@
 #define OSTRAWEN_AVX512 __attribute__ ((target ("avx512f,avx512vl,avx512dq,avx512bw,fma")))
 #define OSTRAWEN_AVX512_INLINE inline __attribute__ ((target ("avx512f,avx512vl,avx512dq,avx512bw,fma"), always_inline))
 
-namespace ostrawen::drive::kernels::avx512
+namespace ostrawen::drive::kernels
 {
-
-bool available() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl")
-           && __builtin_cpu_supports ("avx512dq") && __builtin_cpu_supports ("avx512bw")
-           && __builtin_cpu_supports ("fma");
-}
 
 namespace
 {
     constexpr int numHidden1 = 24;
     constexpr int numHidden2 = 12;
 
-    // The weights with every column doubled, for two models side by side:
-    // lane 2u + m of a row belongs to unit u of model m.
-    struct PairWeights
-    {
-        alignas (64) float w0[numFeatures][2 * numHidden1];
-        alignas (64) float w1[numHidden1][32];            // 24 used, rows padded to 128 bytes
-        alignas (64) float out[numHidden2][4];            // the weight twice, then 0 0
-
-        PairWeights() noexcept
-        {
-            for (int i = 0; i < numFeatures; ++i)
-                for (int u = 0; u < numHidden1; ++u)
-                    w0[i][2 * u] = w0[i][2 * u + 1] = data::w0[i][u];
-
-            for (int j = 0; j < numHidden1; ++j)
-                for (int k = 0; k < 32; ++k)
-                    w1[j][k] = k < 2 * numHidden2 ? data::w1[j][k / 2] : 0.0f;
-
-            for (int k = 0; k < numHidden2; ++k)
-            {
-                out[k][0] = out[k][1] = data::outputWeights[k];
-                out[k][2] = out[k][3] = 0.0f;
-            }
-        }
-    };
-
-    const PairWeights pairWeights;
-
     OSTRAWEN_AVX512_INLINE __m512d splat (double v) { return _mm512_set1_pd (v); }
     OSTRAWEN_AVX512_INLINE __m512d mul (__m512d x, __m512d y) { return _mm512_mul_pd (x, y); }
     OSTRAWEN_AVX512_INLINE __m512d add (__m512d x, __m512d y) { return _mm512_add_pd (x, y); }
     OSTRAWEN_AVX512_INLINE __m512d sub (__m512d x, __m512d y) { return _mm512_sub_pd (x, y); }
+
+    // The lanes of a group that hold frames.
+    OSTRAWEN_AVX512_INLINE __mmask16 frameLanes (int frames)
+    {
+        return static_cast<__mmask16> (frames >= 16 ? 0xffff : (1u << frames) - 1);
+    }
 
     // Lanes whose double lies within `margin` units in the last place of a
     // midpoint between two floats: their float could differ from the float
@@ -122,6 +91,30 @@ namespace
     // checks the outcome for each of them).
     constexpr std::int64_t activationMargin = 1024;
 
+    // The four 32-byte rows at the byte offsets o[0 ... 7] of a table (lanes
+    // 0 ... 7), transposed: column c of the rows in lane l of the c-th result.
+    struct Columns
+    {
+        __m512d c0, c1, c2, c3;
+    };
+
+    OSTRAWEN_AVX512_INLINE Columns transposedRows (const char* table, const std::int32_t* offset)
+    {
+        const auto row = [table] (std::int32_t byteOffset) noexcept { return reinterpret_cast<const double*> (table + byteOffset); };
+        const __m512d z0 = _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_loadu_pd (row (offset[0]))), _mm256_loadu_pd (row (offset[4])), 1);
+        const __m512d z1 = _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_loadu_pd (row (offset[1]))), _mm256_loadu_pd (row (offset[5])), 1);
+        const __m512d z2 = _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_loadu_pd (row (offset[2]))), _mm256_loadu_pd (row (offset[6])), 1);
+        const __m512d z3 = _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_loadu_pd (row (offset[3]))), _mm256_loadu_pd (row (offset[7])), 1);
+        const __m512d u0 = _mm512_unpacklo_pd (z0, z1);   // columns 0 and 2 of rows 0 1, 4 5
+        const __m512d u1 = _mm512_unpackhi_pd (z0, z1);   // columns 1 and 3 of rows 0 1, 4 5
+        const __m512d u2 = _mm512_unpacklo_pd (z2, z3);
+        const __m512d u3 = _mm512_unpackhi_pd (z2, z3);
+        const __m512i first = _mm512_setr_epi64 (0, 1, 8, 9, 4, 5, 12, 13);
+        const __m512i second = _mm512_setr_epi64 (2, 3, 10, 11, 6, 7, 14, 15);
+        return { _mm512_permutex2var_pd (u0, first, u2), _mm512_permutex2var_pd (u1, first, u3),
+                 _mm512_permutex2var_pd (u0, second, u2), _mm512_permutex2var_pd (u1, second, u3) };
+    }
+
     // float (activation (x)) for eight floats. The table index and fraction
     // are exact in single precision (|x| * 512 < 4096 and its fractional
     // part), the cubic runs in double. The interpolated value is never
@@ -144,52 +137,31 @@ namespace
         _mm256_store_si256 (reinterpret_cast<__m256i*> (offset), _mm256_slli_epi32 (index, 5));
         asm ("" : "+m" (offset));
 
-        // One row per lane, then a transpose into the four coefficients.
-        const char* c = reinterpret_cast<const char*> (cubic.c);
-        const auto row = [c] (std::int32_t byteOffset) noexcept { return reinterpret_cast<const double*> (c + byteOffset); };
-        const __m512d z0 = _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_load_pd (row (offset[0]))), _mm256_load_pd (row (offset[4])), 1);
-        const __m512d z1 = _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_load_pd (row (offset[1]))), _mm256_load_pd (row (offset[5])), 1);
-        const __m512d z2 = _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_load_pd (row (offset[2]))), _mm256_load_pd (row (offset[6])), 1);
-        const __m512d z3 = _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_load_pd (row (offset[3]))), _mm256_load_pd (row (offset[7])), 1);
-        const __m512d u0 = _mm512_unpacklo_pd (z0, z1);   // c0 and c2 of rows 0 1, 4 5
-        const __m512d u1 = _mm512_unpackhi_pd (z0, z1);   // c1 and c3 of rows 0 1, 4 5
-        const __m512d u2 = _mm512_unpacklo_pd (z2, z3);
-        const __m512d u3 = _mm512_unpackhi_pd (z2, z3);
-        const __m512i first = _mm512_setr_epi64 (0, 1, 8, 9, 4, 5, 12, 13);
-        const __m512i second = _mm512_setr_epi64 (2, 3, 10, 11, 6, 7, 14, 15);
-        const __m512d c0 = _mm512_permutex2var_pd (u0, first, u2);
-        const __m512d c2 = _mm512_permutex2var_pd (u0, second, u2);
-        const __m512d c1 = _mm512_permutex2var_pd (u1, first, u3);
-        const __m512d c3 = _mm512_permutex2var_pd (u1, second, u3);
-
+        const Columns c = transposedRows (reinterpret_cast<const char*> (cubic.c), offset);
         const __m512d f = _mm512_cvtps_pd (frac);
-        const __m512d r = _mm512_fmadd_pd (_mm512_fmadd_pd (_mm512_fmadd_pd (c3, f, c2), f, c1), f, c0);
+        const __m512d r = _mm512_fmadd_pd (_mm512_fmadd_pd (_mm512_fmadd_pd (c.c3, f, c.c2), f, c.c1), f, c.c0);
 
         redo = static_cast<__mmask8> (~inside | closeToMidpoint (r, activationMargin));
 
         return _mm256_or_ps (_mm512_cvtpd_ps (r), _mm256_and_ps (sign, x));
     }
 
-    // out[8g ... 8g + 7] = float (activation (sums[g])) for `groups` groups.
-    OSTRAWEN_AVX512_INLINE void activateGroups (const __m256* sums, float* out, int groups)
+    // out[0 ... 15] = float (activation (x)) for sixteen sums.
+    OSTRAWEN_AVX512_INLINE void activate16 (__m512 x, float* out)
     {
-        std::uint64_t redo = 0;
-#pragma GCC unroll 8
-        for (int g = 0; g < groups; ++g)
-        {
-            __mmask8 lanes;
-            _mm256_storeu_ps (out + 8 * g, activate8 (sums[g], lanes));
-            redo |= static_cast<std::uint64_t> (lanes) << (8 * g);
-        }
+        __mmask8 redoLow, redoHigh;
+        const __m256 low = activate8 (_mm512_castps512_ps256 (x), redoLow);
+        const __m256 high = activate8 (_mm512_extractf32x8_ps (x, 1), redoHigh);
+        _mm512_store_ps (out, _mm512_insertf32x8 (_mm512_castps256_ps512 (low), high, 1));
 
-        if (redo != 0)
+        if ((redoLow | redoHigh) != 0)
         {
-            alignas (32) float s[64];
-            for (int g = 0; g < groups; ++g)
-                _mm256_store_ps (s + 8 * g, sums[g]);
-            for (int j = 0; j < 8 * groups; ++j)
-                if ((redo >> j) & 1)
-                    out[j] = static_cast<float> (activation (static_cast<double> (s[j])));
+            const unsigned redo = redoLow | (static_cast<unsigned> (redoHigh) << 8);
+            alignas (64) float s[16];
+            _mm512_store_ps (s, x);
+            for (int l = 0; l < 16; ++l)
+                if ((redo >> l) & 1)
+                    out[l] = static_cast<float> (activation (static_cast<double> (s[l])));
         }
     }
 
@@ -306,328 +278,219 @@ namespace
         return result;
     }
 
-    // The newer and older sample of taps 8g ... 8g + 7.
-    struct TapPairs
-    {
-        __m512d newer, older;
-    };
+    // A weight in every lane (the compiler folds it into the multiply as a
+    // broadcast operand).
+    OSTRAWEN_AVX512_INLINE __m512 weight (float w) { return _mm512_set1_ps (w); }
 
-    OSTRAWEN_AVX512_INLINE TapPairs tapPairs (const double* newest, const TapPlan& plan, int g)
+    OSTRAWEN_AVX512
+    void compand (const double* raw, float* feature, int count) noexcept
     {
-        if (plan.windowed[g])
+        for (int i = 0; i < count; i += 8)
         {
-            const double* window = newest - plan.windowStart[g];
-            const __m512d lo = _mm512_loadu_pd (window);
-            const __m512d hi = _mm512_loadu_pd (window + 8);
-            return { _mm512_permutex2var_pd (lo, _mm512_loadu_si512 (plan.newerIndex[g]), hi),
-                     _mm512_permutex2var_pd (lo, _mm512_loadu_si512 (plan.olderIndex[g]), hi) };
-        }
-
-        // Each tap's older and newer sample lie side by side.
-        const std::int32_t* d = plan.delays + 8 * g;
-        __m512d p0 = _mm512_castpd128_pd512 (_mm_loadu_pd (newest - d[0] - 1));
-        p0 = _mm512_insertf64x2 (p0, _mm_loadu_pd (newest - d[1] - 1), 1);
-        p0 = _mm512_insertf64x2 (p0, _mm_loadu_pd (newest - d[2] - 1), 2);
-        p0 = _mm512_insertf64x2 (p0, _mm_loadu_pd (newest - d[3] - 1), 3);
-        __m512d p1 = _mm512_castpd128_pd512 (_mm_loadu_pd (newest - d[4] - 1));
-        p1 = _mm512_insertf64x2 (p1, _mm_loadu_pd (newest - d[5] - 1), 1);
-        p1 = _mm512_insertf64x2 (p1, _mm_loadu_pd (newest - d[6] - 1), 2);
-        p1 = _mm512_insertf64x2 (p1, _mm_loadu_pd (newest - d[7] - 1), 3);
-        return { _mm512_permutex2var_pd (p0, _mm512_setr_epi64 (1, 3, 5, 7, 9, 11, 13, 15), p1),
-                 _mm512_permutex2var_pd (p0, _mm512_setr_epi64 (0, 2, 4, 6, 8, 10, 12, 14), p1) };
-    }
-
-    // Lanes of group g that are real taps (the last group has six).
-    constexpr __mmask8 groupLanes (int g) { return g == 4 ? 0x3f : 0xff; }
-}
-
-OSTRAWEN_AVX512
-void activate (const float* x, float* y, int count) noexcept
-{
-    for (int i = 0; i < count; i += 8)
-    {
-        const __mmask8 lanes = count - i >= 8 ? 0xff : static_cast<__mmask8> ((1u << (count - i)) - 1);
-        const __m256 sums[1] = { _mm256_maskz_loadu_ps (lanes, x + i) };
-        alignas (32) float out[8];
-        activateGroups (sums, out, 1);
-        _mm256_mask_storeu_ps (y + i, lanes, _mm256_load_ps (out));
-    }
-}
-
-OSTRAWEN_AVX512
-float network (const float* features) noexcept
-{
-    __m256 s[3] = { _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
-    for (int i = 0; i < numFeatures; ++i)
-    {
-        const float* w = data::w0[i];
-        const __m256 f = _mm256_set1_ps (features[i]);
-        s[0] = _mm256_add_ps (s[0], _mm256_mul_ps (f, _mm256_loadu_ps (w)));
-        s[1] = _mm256_add_ps (s[1], _mm256_mul_ps (f, _mm256_loadu_ps (w + 8)));
-        s[2] = _mm256_add_ps (s[2], _mm256_mul_ps (f, _mm256_loadu_ps (w + 16)));
-    }
-
-    alignas (32) float h1[numHidden1];
-    activateGroups (s, h1, 3);
-
-    __m256 t[2] = { _mm256_setzero_ps(), _mm256_setzero_ps() };
-    for (int j = 0; j < numHidden1; ++j)
-    {
-        const __m256 h = _mm256_set1_ps (h1[j]);
-        t[0] = _mm256_add_ps (t[0], _mm256_mul_ps (h, _mm256_loadu_ps (data::w1[j])));
-        t[1] = _mm256_add_ps (t[1], _mm256_mul_ps (h, _mm256_zextps128_ps256 (_mm_loadu_ps (data::w1[j] + 8))));
-    }
-
-    alignas (32) float h2[16];
-    activateGroups (t, h2, 2);
-
-    float o = 0.0f;
-    for (int k = 0; k < numHidden2; ++k)
-        o += h2[k] * data::outputWeights[k];
-    return o;
-}
-
-namespace
-{
-    // The 64-bit pair at p in every pair of lanes.
-    OSTRAWEN_AVX512_INLINE __m256 broadcastPair (const float* p)
-    {
-        std::int64_t bits;
-        std::memcpy (&bits, p, sizeof bits);
-        return _mm256_castsi256_ps (_mm256_set1_epi64x (bits));
-    }
-
-    // Interleaves eight features of each model: lane 2k + m = feature k of
-    // model m, for the eight floats a (model 0) and b (model 1).
-    OSTRAWEN_AVX512_INLINE __m512 interleave8 (__m256 a, __m256 b)
-    {
-        const __m512i order = _mm512_setr_epi32 (0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-        return _mm512_permutex2var_ps (_mm512_castps256_ps512 (a), order, _mm512_castps256_ps512 (b));
-    }
-}
-
-// Both models run every layer together, interleaved lane by lane: each of
-// the long in-order sums has independent ones beside it. Six eight-lane
-// chains keep both adders busy while each waits for its previous sum.
-OSTRAWEN_AVX512
-void networkPaired (const float* paired, float& o0, float& o1) noexcept
-{
-    __m256 s[6];
-    for (auto& v : s)
-        v = _mm256_setzero_ps();
-#pragma GCC unroll 4
-    for (int i = 0; i < numFeatures; ++i)
-    {
-        const float* w = pairWeights.w0[i];
-        const __m256 f = broadcastPair (paired + 2 * i);
-        s[0] = _mm256_add_ps (s[0], _mm256_mul_ps (f, _mm256_load_ps (w)));
-        s[1] = _mm256_add_ps (s[1], _mm256_mul_ps (f, _mm256_load_ps (w + 8)));
-        s[2] = _mm256_add_ps (s[2], _mm256_mul_ps (f, _mm256_load_ps (w + 16)));
-        s[3] = _mm256_add_ps (s[3], _mm256_mul_ps (f, _mm256_load_ps (w + 24)));
-        s[4] = _mm256_add_ps (s[4], _mm256_mul_ps (f, _mm256_load_ps (w + 32)));
-        s[5] = _mm256_add_ps (s[5], _mm256_mul_ps (f, _mm256_load_ps (w + 40)));
-    }
-
-    alignas (64) float h1[2 * numHidden1];   // unit j of both models as one pair
-    activateGroups (s, h1, 6);
-
-    __m256 t[3] = { _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps() };
-    for (int j = 0; j < numHidden1; ++j)
-    {
-        const float* w = pairWeights.w1[j];
-        const __m256 h = broadcastPair (h1 + 2 * j);
-        t[0] = _mm256_add_ps (t[0], _mm256_mul_ps (h, _mm256_load_ps (w)));
-        t[1] = _mm256_add_ps (t[1], _mm256_mul_ps (h, _mm256_load_ps (w + 8)));
-        t[2] = _mm256_add_ps (t[2], _mm256_mul_ps (h, _mm256_load_ps (w + 16)));
-    }
-
-    alignas (32) float h2[2 * numHidden2];
-    activateGroups (t, h2, 3);
-
-    __m128 o = _mm_setzero_ps();
-    for (int k = 0; k < numHidden2; ++k)
-        o = _mm_add_ps (o, _mm_mul_ps (_mm256_castps256_ps128 (broadcastPair (h2 + 2 * k)), _mm_load_ps (pairWeights.out[k])));
-
-    o0 = _mm_cvtss_f32 (o);
-    o1 = _mm_cvtss_f32 (_mm_shuffle_ps (o, o, 1));
-}
-
-namespace
-{
-    // A model's interpolated taps of group g, with the frame's newest sample
-    // (not yet in the ring) put where a tap reads it.
-    OSTRAWEN_AVX512_INLINE TapPairs groupTaps (const TapSource& source, const TapPlan& plan, int g)
-    {
-        TapPairs taps = tapPairs (source.history, plan, g);
-        taps.newer = _mm512_mask_blend_pd (plan.newestTaps[g], taps.newer, splat (source.newest));
-        return taps;
-    }
-
-    // interleave8 of the two groups in reverse order: lane 2k + m = lane
-    // 7 - k of model m's group (taps come oldest first from the ring).
-    OSTRAWEN_AVX512_INLINE __m512 interleaveReversed8 (__m256 a, __m256 b)
-    {
-        const __m512i order = _mm512_setr_epi32 (7, 23, 6, 22, 5, 21, 4, 20, 3, 19, 2, 18, 1, 17, 0, 16);
-        return _mm512_permutex2var_ps (_mm512_castps256_ps512 (a), order, _mm512_castps256_ps512 (b));
-    }
-
-    // Raw and companded features of group g at a rate with fractional taps.
-    struct GroupFeatures
-    {
-        __m256 raw, companded;
-    };
-
-    OSTRAWEN_AVX512_INLINE GroupFeatures interpolatedGroup (const TapSource& source, const TapPlan& plan, int g)
-    {
-        const TapPairs taps = groupTaps (source, plan, g);
-        const __m512d f = _mm512_loadu_pd (plan.fractions + 8 * g);
-        const __m512d raw = add (taps.newer, mul (sub (taps.older, taps.newer), f));
-
-        // A whole tap's companded input is its stored sample itself.
-        const __mmask8 whole = _mm512_cmp_pd_mask (f, _mm512_setzero_pd(), _CMP_EQ_OQ);
-        return { _mm512_cvtpd_ps (raw), compand8 (_mm512_mask_blend_pd (whole, raw, taps.newer), groupLanes (g)) };
-    }
-
-    // Taps 8b ... 8b + 7 at 48 kHz: the samples newest - 8b - 7 ... newest - 8b,
-    // oldest first in memory, as floats; block 0 ends with the newest.
-    OSTRAWEN_AVX512_INLINE __m256 consecutiveRaw (const TapSource& source, int b)
-    {
-        const __m256 raw = _mm512_cvtpd_ps (_mm512_loadu_pd (source.history - 8 * b - 7));
-        return b == 0 ? _mm256_mask_blend_ps (0x80, raw, _mm256_set1_ps (static_cast<float> (source.newest))) : raw;
-    }
-
-    OSTRAWEN_AVX512_INLINE __m256 consecutiveCompanded (const TapSource& source, int b)
-    {
-        const __m256 c = _mm256_loadu_ps (source.companded - 8 * b - 7);
-        return b == 0 ? _mm256_mask_blend_ps (0x80, c, _mm256_set1_ps (source.newestCompanded)) : c;
-    }
-
-    inline void farTaps (const TapSource& source, const TapPlan& plan, float* features, int stride)
-    {
-        for (int i = 32; i < numTaps; ++i)
-        {
-            const std::int32_t d = plan.delays[i];
-            features[stride * i] = static_cast<float> (d == 0 ? source.newest : source.history[-d]);
-            features[stride * (numTaps + i)] = d == 0 ? source.newestCompanded : source.companded[-d];
+            const __mmask8 lanes = count - i >= 8 ? 0xff : static_cast<__mmask8> ((1u << (count - i)) - 1);
+            _mm256_mask_storeu_ps (feature + i, lanes, compand8 (_mm512_maskz_loadu_pd (lanes, raw + i), lanes));
         }
     }
-}
 
-OSTRAWEN_AVX512
-void features (const TapSource& source, const TapPlan& plan, float* features) noexcept
-{
-    if (plan.wholeTaps && ! plan.consecutive)
+    OSTRAWEN_AVX512
+    void features (const Rings& rings, const TapPlan& plan, int frames, Features& out) noexcept
     {
-        portable::features (source, plan, features);
-        return;
-    }
+        const __mmask16 lanes = frameLanes (frames);
+        const __mmask8 low = static_cast<__mmask8> (lanes), high = static_cast<__mmask8> (lanes >> 8);
 
-    if (plan.wholeTaps)
-    {
-        const __m256i reverse = _mm256_setr_epi32 (7, 6, 5, 4, 3, 2, 1, 0);
-#pragma GCC unroll 4
-        for (int b = 0; b < 4; ++b)
+        if (plan.wholeTaps)
         {
-            _mm256_storeu_ps (features + 8 * b, _mm256_permutevar8x32_ps (consecutiveRaw (source, b), reverse));
-            _mm256_storeu_ps (features + numTaps + 8 * b, _mm256_permutevar8x32_ps (consecutiveCompanded (source, b), reverse));
+#pragma GCC unroll 2
+            for (int i = 0; i < numTaps; ++i)
+            {
+                const std::int32_t d = plan.delays[i];
+                const double* newer = rings.history - d;
+                const __m256 raw0 = _mm512_cvtpd_ps (_mm512_maskz_loadu_pd (low, newer));
+                const __m256 raw1 = _mm512_cvtpd_ps (_mm512_maskz_loadu_pd (high, newer + 8));
+                _mm512_store_ps (out.value[i], _mm512_insertf32x8 (_mm512_castps256_ps512 (raw0), raw1, 1));
+                _mm512_store_ps (out.value[numTaps + i], _mm512_maskz_loadu_ps (lanes, rings.companded - d));
+            }
+            return;
         }
-        farTaps (source, plan, features, 1);
-        return;
-    }
 
-#pragma GCC unroll 5
-    for (int g = 0; g < 5; ++g)
-    {
-        const GroupFeatures group = interpolatedGroup (source, plan, g);
-        _mm256_mask_storeu_ps (features + 8 * g, groupLanes (g), group.raw);
-        _mm256_mask_storeu_ps (features + numTaps + 8 * g, groupLanes (g), group.companded);
-    }
-}
-
-OSTRAWEN_AVX512
-void pairedFeatures (const TapSource& source0, const TapSource& source1, const TapPlan& plan, float* paired) noexcept
-{
-    float* pairedCompanded = paired + 2 * numTaps;
-
-    if (plan.wholeTaps && ! plan.consecutive)
-    {
-        portable::pairedFeatures (source0, source1, plan, paired);
-        return;
-    }
-
-    if (plan.wholeTaps)
-    {
-#pragma GCC unroll 4
-        for (int b = 0; b < 4; ++b)
+        // Interpolated taps; a whole tap's companded input is its stored
+        // sample, as if read from a companded history.
+        for (int i = 0; i < numTaps; ++i)
         {
-            _mm512_storeu_ps (paired + 16 * b, interleaveReversed8 (consecutiveRaw (source0, b), consecutiveRaw (source1, b)));
-            _mm512_storeu_ps (pairedCompanded + 16 * b,
-                              interleaveReversed8 (consecutiveCompanded (source0, b), consecutiveCompanded (source1, b)));
+            const double* newer = rings.history - plan.delays[i];
+            const __m512d f = splat (plan.fractions[i]);
+            const bool whole = plan.fractions[i] == 0.0;
+            const __m512d a0 = _mm512_maskz_loadu_pd (low, newer);
+            const __m512d a1 = _mm512_maskz_loadu_pd (high, newer + 8);
+            const __m512d raw0 = add (a0, mul (sub (_mm512_maskz_loadu_pd (low, newer - 1), a0), f));
+            const __m512d raw1 = add (a1, mul (sub (_mm512_maskz_loadu_pd (high, newer + 7), a1), f));
+            _mm512_store_ps (out.value[i], _mm512_insertf32x8 (_mm512_castps256_ps512 (_mm512_cvtpd_ps (raw0)), _mm512_cvtpd_ps (raw1), 1));
+
+            const __m256 c0 = compand8 (whole ? a0 : raw0, low);
+            const __m256 c1 = compand8 (whole ? a1 : raw1, high);
+            _mm512_store_ps (out.value[numTaps + i], _mm512_maskz_mov_ps (lanes, _mm512_insertf32x8 (_mm512_castps256_ps512 (c0), c1, 1)));
         }
-        farTaps (source0, plan, paired, 2);
-        farTaps (source1, plan, paired + 1, 2);
-        return;
     }
 
-#pragma GCC unroll 5
-    for (int g = 0; g < 5; ++g)
+    // All 24 first-layer sums of the sixteen lanes stay in registers while
+    // the 76 features go by.
+    OSTRAWEN_AVX512
+    void network (const Features& in, int frames, float* sums) noexcept
     {
-        const GroupFeatures f0 = interpolatedGroup (source0, plan, g);
-        const GroupFeatures f1 = interpolatedGroup (source1, plan, g);
-        const __mmask16 lanes = g == 4 ? 0x0fff : 0xffff;
-        _mm512_mask_storeu_ps (paired + 16 * g, lanes, interleave8 (f0.raw, f1.raw));
-        _mm512_mask_storeu_ps (pairedCompanded + 16 * g, lanes, interleave8 (f0.companded, f1.companded));
+        __m512 s[numHidden1];
+#pragma GCC unroll 24
+        for (int j = 0; j < numHidden1; ++j)
+            s[j] = _mm512_setzero_ps();
+
+        for (int i = 0; i < numFeatures; ++i)
+        {
+            const __m512 f = _mm512_load_ps (in.value[i]);
+            const float* w = data::w0[i];
+#pragma GCC unroll 24
+            for (int j = 0; j < numHidden1; ++j)
+                s[j] = _mm512_add_ps (s[j], _mm512_mul_ps (f, weight (w[j])));
+        }
+
+        alignas (64) float h1[numHidden1][laneFrames];
+#pragma GCC unroll 24
+        for (int j = 0; j < numHidden1; ++j)
+            activate16 (s[j], h1[j]);
+
+        __m512 t[numHidden2];
+#pragma GCC unroll 12
+        for (int k = 0; k < numHidden2; ++k)
+            t[k] = _mm512_setzero_ps();
+
+        for (int j = 0; j < numHidden1; ++j)
+        {
+            const __m512 h = _mm512_load_ps (h1[j]);
+            const float* w = data::w1[j];
+#pragma GCC unroll 12
+            for (int k = 0; k < numHidden2; ++k)
+                t[k] = _mm512_add_ps (t[k], _mm512_mul_ps (h, weight (w[k])));
+        }
+
+        alignas (64) float h2[numHidden2][laneFrames];
+#pragma GCC unroll 12
+        for (int k = 0; k < numHidden2; ++k)
+            activate16 (t[k], h2[k]);
+
+        __m512 o = _mm512_setzero_ps();
+        for (int k = 0; k < numHidden2; ++k)
+            o = _mm512_add_ps (o, _mm512_mul_ps (_mm512_load_ps (h2[k]), weight (data::outputWeights[k])));
+
+        _mm512_mask_storeu_ps (sums, frameLanes (frames), o);
     }
-}
 
-OSTRAWEN_AVX512
-void compandPair (double v0, double v1, float& c0, float& c1) noexcept
-{
-    const __m256 c = compand8 (_mm512_castpd128_pd512 (_mm_setr_pd (v0, v1)), 0x03);
-    c0 = _mm256_cvtss_f32 (c);
-    c1 = _mm_cvtss_f32 (_mm_shuffle_ps (_mm256_castps256_ps128 (c), _mm256_castps256_ps128 (c), 1));
-}
-
-OSTRAWEN_AVX512
-void approximateCompand (const double* v, double* q, int count) noexcept
-{
-    for (int i = 0; i < count; i += 8)
+    // activation (x) in double for eight lanes, tableTanh's Hermite form in
+    // its own order of operations; lanes with |x| >= 8 or NaN are marked in
+    // `outside` (and come out as nonsense).
+    OSTRAWEN_AVX512_INLINE __m512d tableActivation8 (__m512d x, __mmask8& outside)
     {
-        const __mmask8 lanes = count - i >= 8 ? 0xff : static_cast<__mmask8> ((1u << (count - i)) - 1);
-        _mm512_mask_storeu_pd (q + i, lanes, approximateCompand8 (_mm512_mask_loadu_pd (splat (1.0), lanes, v + i)));
+        const __m512d sign = splat (-0.0);
+        const __m512d a = _mm512_andnot_pd (sign, x);
+        const __mmask8 inside = _mm512_cmp_pd_mask (a, splat (8.0), _CMP_LT_OQ);
+        outside = static_cast<__mmask8> (~inside);
+
+        const __m512d p = _mm512_maskz_mul_pd (inside, a, splat (512.0));
+        const __m256i index = _mm512_cvttpd_epi32 (p);
+        const __m512d f = sub (p, _mm512_cvtepi32_pd (index));
+
+        // Rows i and i + 1 of the table lie side by side: one 32-byte row
+        // per lane holds T0 D0 T1 D1.
+        alignas (32) std::int32_t offset[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (offset), _mm256_slli_epi32 (index, 4));
+        asm ("" : "+m" (offset));
+        const Columns row = transposedRows (reinterpret_cast<const char*> (tanhTable), offset);
+
+        const __m512d f2 = mul (f, f);
+        const __m512d f3 = mul (f2, f);
+        const __m512d twoF3 = mul (splat (2.0), f3);
+        const __m512d twoF2 = mul (splat (2.0), f2);
+        const __m512d threeF2 = mul (splat (3.0), f2);
+        const __m512d invSteps = splat (1.0 / 512.0);
+
+        const __m512d h00 = add (sub (twoF3, threeF2), splat (1.0));
+        const __m512d h10 = add (sub (f3, twoF2), f);
+        const __m512d h01 = sub (threeF2, twoF3);
+        const __m512d h11 = sub (f3, f2);
+
+        __m512d r = mul (h00, row.c0);
+        r = add (r, mul (mul (h10, row.c1), invSteps));
+        r = add (r, mul (h01, row.c2));
+        r = add (r, mul (mul (h11, row.c3), invSteps));
+        return _mm512_or_pd (r, _mm512_and_pd (sign, x));
     }
-}
 
-std::int64_t approximateCompandMargin() noexcept { return compandMargin; }
-
-OSTRAWEN_AVX512
-void compand (const double* raw, float* feature, int count) noexcept
-{
-    for (int i = 0; i < count; i += 8)
+    OSTRAWEN_AVX512
+    void outputStage (const float* sums, double* parts, int frames) noexcept
     {
-        const __mmask8 lanes = count - i >= 8 ? 0xff : static_cast<__mmask8> ((1u << (count - i)) - 1);
-        _mm256_mask_storeu_ps (feature + i, lanes, compand8 (_mm512_maskz_loadu_pd (lanes, raw + i), lanes));
+        for (int l = 0; l < frames; l += 8)
+        {
+            const __mmask8 lanes = frames - l >= 8 ? 0xff : static_cast<__mmask8> ((1u << (frames - l)) - 1);
+            const __m512d x = mul (splat (outputPreScale), _mm512_cvtps_pd (_mm256_maskz_loadu_ps (lanes, sums + l)));
+            __mmask8 outside;
+            const __m512d part = mul (splat (outputPostScale), tableActivation8 (x, outside));
+            _mm512_mask_storeu_pd (parts + l, lanes, part);
+
+            if (const unsigned redo = outside & lanes; redo != 0)
+                for (int k = 0; k < 8; ++k)
+                    if ((redo >> k) & 1)
+                        parts[l + k] = drive::outputStage (sums[l + k]);
+        }
+    }
+
+    OSTRAWEN_AVX512
+    void activate (const float* x, float* y, int count) noexcept
+    {
+        for (int i = 0; i < count; i += 16)
+        {
+            const __mmask16 lanes = frameLanes (count - i);
+            alignas (64) float out[16];
+            activate16 (_mm512_maskz_loadu_ps (lanes, x + i), out);
+            _mm512_mask_storeu_ps (y + i, lanes, _mm512_load_ps (out));
+        }
+    }
+
+    OSTRAWEN_AVX512
+    void approximateCompand (const double* v, double* q, int count) noexcept
+    {
+        for (int i = 0; i < count; i += 8)
+        {
+            const __mmask8 lanes = count - i >= 8 ? 0xff : static_cast<__mmask8> ((1u << (count - i)) - 1);
+            _mm512_mask_storeu_pd (q + i, lanes, approximateCompand8 (_mm512_mask_loadu_pd (splat (1.0), lanes, v + i)));
+        }
+    }
+
+    bool processorHasAvx512() noexcept
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl")
+               && __builtin_cpu_supports ("avx512dq") && __builtin_cpu_supports ("avx512bw")
+               && __builtin_cpu_supports ("fma");
     }
 }
 
-} // namespace ostrawen::drive::kernels::avx512
+const Implementation& avx512() noexcept
+{
+    static const Implementation implementation { "avx512", processorHasAvx512(), &compand, &features, &network,
+                                                 &outputStage, &activate, &approximateCompand, compandMargin };
+    return implementation;
+}
+
+} // namespace ostrawen::drive::kernels
 
 #else
 
-namespace ostrawen::drive::kernels::avx512
+namespace ostrawen::drive::kernels
 {
 
-bool available() noexcept { return false; }
-void features (const TapSource& source, const TapPlan& plan, float* out) noexcept { portable::features (source, plan, out); }
-void pairedFeatures (const TapSource& s0, const TapSource& s1, const TapPlan& plan, float* paired) noexcept { portable::pairedFeatures (s0, s1, plan, paired); }
-void compandPair (double v0, double v1, float& c0, float& c1) noexcept { portable::compandPair (v0, v1, c0, c1); }
-float network (const float* features) noexcept { return portable::network (features); }
-void networkPaired (const float* paired, float& o0, float& o1) noexcept { portable::networkPaired (paired, o0, o1); }
-void compand (const double* raw, float* feature, int count) noexcept { portable::compand (raw, feature, count); }
-void activate (const float* x, float* y, int count) noexcept { portable::activate (x, y, count); }
-void approximateCompand (const double*, double*, int) noexcept {}
-std::int64_t approximateCompandMargin() noexcept { return 0; }
+const Implementation& avx512() noexcept
+{
+    static const Implementation implementation { "avx512", false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0 };
+    return implementation;
+}
 
-} // namespace ostrawen::drive::kernels::avx512
+} // namespace ostrawen::drive::kernels
 
 #endif

@@ -1,18 +1,12 @@
 #include "dsp/Engine.h"
 
 #include "dsp/PulseShape.h"
+#include "dsp/WideClones.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-// The per-sample steps are inlined into the sample loop, which is compiled
-// twice (see Engine::process).
-#if defined(__GNUC__)
-#define OSTRAWEN_SAMPLE_STEP __attribute__ ((always_inline)) inline
-#else
-#define OSTRAWEN_SAMPLE_STEP inline
-#endif
+#include <iterator>
 
 namespace pulse
 {
@@ -314,12 +308,8 @@ OSTRAWEN_SAMPLE_STEP void Engine::slewGains (const Parameters& parameters, const
     gainRight = slew (gainRight, targetRight, fastStep);
 }
 
-// The sample loop with its per-sample steps inlined, also compiled for AVX2
-// processors and chosen when the library loads (the same values either way:
-// no fused multiply-adds are formed, see CMakeLists.txt).
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && ! defined(__clang__)
-__attribute__ ((target_clones ("arch=x86-64-v3", "default")))
-#endif
+// The sample loop with its per-sample steps inlined.
+OSTRAWEN_WIDE_CLONES
 void Engine::process (float* const* channels, int numChannels, int numSamples,
                       const Parameters& parameters, Timing timing, bool bypassed) noexcept
 {
@@ -335,28 +325,53 @@ void Engine::process (float* const* channels, int numChannels, int numSamples,
         for (int c = 0; c < std::min (numChannels, 2); ++c)
             lastInput[c] = channels[c][numSamples - 1];
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += passFrames)
     {
-        const BuildSample build = buildIdle ? BuildSample() : buildControls (parameters, buildOn);
-        stereoPhase = slew (stereoPhase, phaseTarget, fastStep);
-        panMix = slew (panMix, panTarget, slowStep);
+        const int n = std::min (passFrames, numSamples - start);
+        Frame frames[passFrames];
+        BuildTone::FrameControls tone[passFrames];
 
-        smoothControls (parameters);
-        const Clock clock = advanceClock (parameters, block, p, i == 0);
-        slewGains (parameters, block, clock, numChannels, bypassed);
+        for (int f = 0; f < n; ++f)
+        {
+            Frame& frame = frames[f];
+            if (! buildIdle)
+                frame.build = buildControls (parameters, buildOn);
+            stereoPhase = slew (stereoPhase, phaseTarget, fastStep);
+            panMix = slew (panMix, panTarget, slowStep);
+
+            smoothControls (parameters);
+            const Clock clock = advanceClock (parameters, block, p, start + f == 0);
+            slewGains (parameters, block, clock, numChannels, bypassed);
+            frame.gainLeft = gainLeft;
+            frame.gainRight = gainRight;
+
+            if (! buildIdle)
+            {
+                frame.fade = buildFade;
+                frame.legacyLowpassCoeff = legacyLowpassCoeff;
+                frame.legacyHighpassCoeff = legacyHighpassCoeff;
+                frame.legacyPresenceG = legacyPresenceG;
+                tone[f].build = buildAmount;
+                tone[f].drive = frame.build.drive;
+                std::copy (std::begin (characterWeights), std::end (characterWeights), tone[f].characterWeights);
+                std::copy (std::begin (filterWeights), std::end (filterWeights), tone[f].filterWeights);
+            }
+
+            p += block.step;
+        }
 
         if (buildIdle)
         {
             // With the section faded out the output is the input times the gain.
             for (int c = 0; c < numChannels; ++c)
-                channels[c][i] = static_cast<float> (static_cast<double> (channels[c][i]) * (c == 0 ? gainLeft : gainRight));
+                for (int f = 0; f < n; ++f)
+                    channels[c][start + f] = static_cast<float> (static_cast<double> (channels[c][start + f])
+                                                                 * (c == 0 ? frames[f].gainLeft : frames[f].gainRight));
         }
         else
         {
-            writeFrame (channels, numChannels, i, parameters, build);
+            writeBuildPass (channels, numChannels, start, n, frames, tone, parameters);
         }
-
-        p += block.step;
     }
 
     if (buildIdle && numSamples > 0 && ! parameters.soundRevision)

@@ -41,6 +41,25 @@ private:
         double heavyMakeUp = 1.0;
         double late = 0.0;
         bool modelsEngaged = false;
+        bool resetModels = false;   // the earlier revision's models stop here and start afresh next time
+    };
+
+    // The sample loop runs in passes: first every control, clock and gain
+    // step of up to passFrames samples (none of them depends on the audio),
+    // then the audio of those samples, the Build section's drive models over
+    // whole runs of samples.
+    static constexpr int passFrames = 64;
+
+    // What the control steps leave for one sample's audio.
+    struct Frame
+    {
+        double gainLeft = 1.0;
+        double gainRight = 1.0;
+        double fade = 0.0;
+        BuildSample build;
+        double legacyLowpassCoeff = 0.0;
+        double legacyHighpassCoeff = 0.0;
+        double legacyPresenceG = 0.0;
     };
 
     Block startBlock (const Parameters& parameters, const Timing& timing) const noexcept;
@@ -53,14 +72,16 @@ private:
     double depthFraction() noexcept;
 
     // The Build section (EngineBuild.cpp): its controls at the start of each
-    // sample, and the processed frame with the fade applied and the gains.
+    // sample, and the processed samples of a pass with the fade and the
+    // gains applied.
     BuildSample buildControls (const Parameters& parameters, bool sectionOn) noexcept;
     bool buildIsIdle (const Parameters& parameters, bool sectionOn) const noexcept;
     void trackInputWhileIdle (const double* lastInput, int numChannels) noexcept;
-    void writeFrame (float* const* channels, int numChannels, int i, const Parameters& parameters,
-                     const BuildSample& build) noexcept;
-    void processLegacyBuild (const double* dry, double* wet, int numChannels, const Parameters& parameters,
-                             const BuildSample& build) noexcept;
+    void writeBuildPass (float* const* channels, int numChannels, int start, int frames, const Frame* frame,
+                         const BuildTone::FrameControls* tone, const Parameters& parameters) noexcept;
+    void processLegacyBuild (double (*dry)[passFrames], double (*wet)[passFrames], int numChannels, int frames,
+                             const Frame* frame, const BuildTone::FrameControls* tone,
+                             const Parameters& parameters) noexcept;
 
     BuildTone buildTone;
     bool firstSample = true;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -42,39 +43,21 @@ float reference (double v)
     return static_cast<float> (std::asinh (256.0 * v) / 6.0);
 }
 
-// One implementation of the kernels, as the tests call it.
-struct Implementation
+// Every implementation this processor runs, the portable one first.
+std::vector<const kernels::Implementation*> implementations()
 {
-    const char* name;
-    bool available;
-    void (*features) (const kernels::TapSource&, const kernels::TapPlan&, float*);
-    void (*pairedFeatures) (const kernels::TapSource&, const kernels::TapSource&, const kernels::TapPlan&, float*);
-    void (*compandPair) (double, double, float&, float&);
-    float (*network) (const float*);
-    void (*networkPaired) (const float*, float&, float&);
-    void (*compand) (const double*, float*, int);
-    void (*activate) (const float*, float*, int);
-};
-
-#define OSTRAWEN_IMPLEMENTATION(ns, isAvailable)                                                           \
-    Implementation { #ns, isAvailable, &kernels::ns::features, &kernels::ns::pairedFeatures,                \
-                     &kernels::ns::compandPair, &kernels::ns::network, &kernels::ns::networkPaired,         \
-                     &kernels::ns::compand, &kernels::ns::activate }
-
-std::vector<Implementation> implementations()
-{
-    return { OSTRAWEN_IMPLEMENTATION (portable, true),
-             OSTRAWEN_IMPLEMENTATION (avx2, kernels::avx2::available()),
-             OSTRAWEN_IMPLEMENTATION (avx512, kernels::avx512::available()) };
+    std::vector<const kernels::Implementation*> v;
+    for (const auto* impl : { &kernels::portable(), &kernels::avx2(), &kernels::avx512() })
+        if (impl->available)
+            v.push_back (impl);
+    return v;
 }
 
 // The vector implementations, each checked against the portable one.
-std::vector<Implementation> vectorImplementations()
+std::vector<const kernels::Implementation*> vectorImplementations()
 {
-    std::vector<Implementation> v;
-    for (const auto& i : implementations())
-        if (i.available && std::string (i.name) != "portable")
-            v.push_back (i);
+    auto v = implementations();
+    v.erase (v.begin());
     return v;
 }
 
@@ -107,8 +90,9 @@ std::vector<double> compandInputs()
     return v;
 }
 
-// A doubled history ring (and companded ring) at one rate, filled with
-// values of every kind, and the taps set up the way the model does it.
+// A history ring (and companded ring) laid out as the model keeps it, every
+// slot holding a value of some kind, and the taps set up for a rate the way
+// the model does it.
 struct Rings
 {
     explicit Rings (double rate, unsigned seed = 5)
@@ -125,35 +109,73 @@ struct Rings
 
         std::mt19937 rng (seed);
         std::uniform_real_distribution<double> unit (-1.0, 1.0);
-        history.resize (2 * size + 16);
-        companded.resize (2 * size + 16);
-        for (int i = 0; i < size; ++i)
+        for (int slot = 0; slot < size; ++slot)
         {
             double v = 0.8 * unit (rng);
-            if (i % 17 == 0)
+            if (slot % 17 == 0)
                 v = 0.0;
-            else if (i % 23 == 0)
+            else if (slot % 23 == 0)
                 v = -0.0;
-            else if (i % 13 == 0)
+            else if (slot % 13 == 0)
                 v *= 1.0e-9;
-            history[static_cast<std::size_t> (i)] = history[static_cast<std::size_t> (i + size)] = v;
-            companded[static_cast<std::size_t> (i)] = companded[static_cast<std::size_t> (i + size)] = reference (v);
+            else if (slot % 29 == 0)
+                v *= 40.0;
+            slots.push_back (v);
+        }
+
+        for (int j = 0; j < kernels::ringLength; ++j)
+        {
+            history.push_back (slots[static_cast<std::size_t> (j % size)]);
+            companded.push_back (reference (history.back()));
         }
     }
 
-    // The frame whose newest sample would be stored at ring index p.
-    kernels::TapSource source (int p, double newest) const
+    // The slot `back` frames before `slot`.
+    double sample (int slot, int back) const
     {
-        return { history.data() + p + size, companded.data() + p + size, newest, reference (newest) };
+        return slots[static_cast<std::size_t> (((slot - back) % size + size) % size)];
+    }
+
+    // The group whose first frame's newest sample is in `slot`.
+    kernels::Rings group (int slot) const
+    {
+        return { history.data() + slot + size, companded.data() + slot + size };
     }
 
     static constexpr int size = kernels::historySize;
     kernels::TapPlan plan;
+    std::vector<double> slots;
     std::vector<double> history;
     std::vector<float> companded;
 };
 
 const double rates[] = { 32000.0, 44100.0, 48000.0, 64000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+
+// The network for one frame written out from its definition, feature by
+// feature, one sum at a time.
+float referenceNetwork (const float* features)
+{
+    using namespace ostrawen::drive;
+    float h1[24], h2[12];
+    for (int j = 0; j < 24; ++j)
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < 76; ++i)
+            sum += features[i] * data::w0[i][j];
+        h1[j] = static_cast<float> (activation (sum));
+    }
+    for (int k = 0; k < 12; ++k)
+    {
+        float sum = 0.0f;
+        for (int j = 0; j < 24; ++j)
+            sum += h1[j] * data::w1[j][k];
+        h2[k] = static_cast<float> (activation (sum));
+    }
+    float o = 0.0f;
+    for (int k = 0; k < 12; ++k)
+        o += h2[k] * data::outputWeights[k];
+    return o;
+}
 
 } // namespace
 
@@ -173,7 +195,8 @@ TEST (DriveKernels, FastAsinhStaysFarInsideTheRoundingMargin)
 
 TEST (DriveKernels, WideCompandingApproximationStaysFarInsideItsMargin)
 {
-    if (! kernels::avx512::available())
+    const auto& wide = kernels::avx512();
+    if (! wide.available)
         GTEST_SKIP() << "no AVX-512 on this processor";
 
     // The AVX-512 companding keeps its own approximation only where it
@@ -186,7 +209,7 @@ TEST (DriveKernels, WideCompandingApproximationStaysFarInsideItsMargin)
         v.push_back (-a / 256.0);
     }
     std::vector<double> q (v.size());
-    kernels::avx512::approximateCompand (v.data(), q.data(), static_cast<int> (v.size()));
+    wide.approximateCompand (v.data(), q.data(), static_cast<int> (v.size()));
 
     std::int64_t worst = 0;
     for (std::size_t i = 0; i < v.size(); ++i)
@@ -196,51 +219,43 @@ TEST (DriveKernels, WideCompandingApproximationStaysFarInsideItsMargin)
         const auto exact = static_cast<std::int64_t> (kernels::math::toBits (library));
         worst = std::max (worst, std::abs (fast - exact));
     }
-    EXPECT_LT (worst * 16, kernels::avx512::approximateCompandMargin()) << "worst " << worst << " units in the last place";
+    EXPECT_LT (worst * 16, wide.approximateCompandMargin) << "worst " << worst << " units in the last place";
 }
 
 TEST (DriveKernels, CompandingMatchesTheLibraryBitForBit)
 {
     const auto inputs = compandInputs();
     auto all = implementations();
-    all.push_back ({ "dispatched", true, nullptr, nullptr, &kernels::compandPair, nullptr, nullptr, &kernels::compand, nullptr });
+    all.push_back (&kernels::chosen());
 
-    for (const auto& impl : all)
+    for (const auto* impl : all)
     {
-        if (! impl.available)
-            continue;
-
         int mismatches = 0;
         for (std::size_t start = 0; start + 38 <= inputs.size(); start += 38)
         {
             float out[38];
-            impl.compand (inputs.data() + start, out, 38);
+            impl->compand (inputs.data() + start, out, 38);
             for (int i = 0; i < 38; ++i)
             {
                 const double v = inputs[start + static_cast<std::size_t> (i)];
                 if (! sameFloat (out[i], reference (v)) && ++mismatches < 5)
-                    ADD_FAILURE() << impl.name << ": input " << v << " gives " << out[i] << ", the library " << reference (v);
+                    ADD_FAILURE() << impl->name << ": input " << v << " gives " << out[i] << ", the library " << reference (v);
             }
         }
-        EXPECT_EQ (mismatches, 0) << impl.name;
+        EXPECT_EQ (mismatches, 0) << impl->name;
 
-        // Short groups exercise the tails of the vector loops.
-        for (int count = 0; count <= 9; ++count)
+        // Short groups exercise the tails of the vector loops; groups of up
+        // to 16 are what the model stores for a group of frames.
+        for (int count = 0; count <= 17; ++count)
         {
-            float out[9] {};
-            impl.compand (inputs.data() + 1000, out, count);
-            for (int i = 0; i < count; ++i)
-                EXPECT_TRUE (sameFloat (out[i], reference (inputs[1000 + static_cast<std::size_t> (i)])))
-                    << impl.name << " count " << count;
-        }
-
-        // The pair for the stored companded history.
-        for (std::size_t i = 0; i + 1 < inputs.size(); i += 7)
-        {
-            float c0 = 0.0f, c1 = 0.0f;
-            impl.compandPair (inputs[i], inputs[i + 1], c0, c1);
-            ASSERT_TRUE (sameFloat (c0, reference (inputs[i])) && sameFloat (c1, reference (inputs[i + 1])))
-                << impl.name << ": inputs " << inputs[i] << ", " << inputs[i + 1];
+            for (std::size_t start = 0; start + 17 <= inputs.size(); start += 997)
+            {
+                float out[17] {};
+                impl->compand (inputs.data() + start, out, count);
+                for (int i = 0; i < count; ++i)
+                    ASSERT_TRUE (sameFloat (out[i], reference (inputs[start + static_cast<std::size_t> (i)])))
+                        << impl->name << " count " << count << ", input " << inputs[start + static_cast<std::size_t> (i)];
+            }
         }
     }
 }
@@ -281,18 +296,15 @@ TEST (DriveKernels, ActivationMatchesTheScalarTableTanh)
     for (std::size_t i = 0; i < x.size(); ++i)
         expected[i] = static_cast<float> (ostrawen::drive::activation (static_cast<double> (x[i])));
 
-    for (const auto& impl : implementations())
+    for (const auto* impl : implementations())
     {
-        if (! impl.available)
-            continue;
-
         std::vector<float> y (x.size());
-        impl.activate (x.data(), y.data(), static_cast<int> (x.size()));
+        impl->activate (x.data(), y.data(), static_cast<int> (x.size()));
         int mismatches = 0;
         for (std::size_t i = 0; i < x.size(); ++i)
             if (! sameFloat (y[i], expected[i]) && ++mismatches < 5)
-                ADD_FAILURE() << impl.name << ": activation of " << x[i] << " gives " << y[i] << ", the table " << expected[i];
-        EXPECT_EQ (mismatches, 0) << impl.name;
+                ADD_FAILURE() << impl->name << ": activation of " << x[i] << " gives " << y[i] << ", the table " << expected[i];
+        EXPECT_EQ (mismatches, 0) << impl->name;
     }
 }
 
@@ -305,7 +317,7 @@ TEST (DriveKernels, DISABLED_ActivationMatchesTheScalarCodeForEveryFloat)
     constexpr std::size_t batch = 1 << 20;
     std::vector<float> x (batch), y (batch), expected (batch);
 
-    for (const auto& impl : vectorImplementations())
+    for (const auto* impl : vectorImplementations())
     {
         long long mismatches = 0;
         for (std::uint32_t start = 0; start < beyondEight; start += batch)
@@ -318,109 +330,147 @@ TEST (DriveKernels, DISABLED_ActivationMatchesTheScalarCodeForEveryFloat)
                     x[i] = sign * floatFromBits (start + static_cast<std::uint32_t> (i));
                     expected[i] = static_cast<float> (ostrawen::drive::activation (static_cast<double> (x[i])));
                 }
-                impl.activate (x.data(), y.data(), static_cast<int> (n));
+                impl->activate (x.data(), y.data(), static_cast<int> (n));
                 for (std::size_t i = 0; i < n; ++i)
                     if (! sameFloat (y[i], expected[i]) && ++mismatches < 5)
-                        ADD_FAILURE() << impl.name << ": activation of " << x[i] << " gives " << y[i] << ", the table " << expected[i];
+                        ADD_FAILURE() << impl->name << ": activation of " << x[i] << " gives " << y[i] << ", the table " << expected[i];
             }
         }
-        EXPECT_EQ (mismatches, 0) << impl.name;
+        EXPECT_EQ (mismatches, 0) << impl->name;
     }
 }
 
-TEST (DriveKernels, VectorNetworksEqualThePortableNetwork)
+TEST (DriveKernels, LaneNetworkIsTheFrameByFrameNetwork)
 {
+    // Each lane's sum must be the one frame-by-frame evaluation gives, in
+    // every implementation, for full and part groups, from quiet to far
+    // beyond the table (sums of 8 and more), with a NaN now and then.
     std::mt19937 rng (11);
     std::uniform_real_distribution<float> unit (-1.0f, 1.0f);
 
-    for (int trial = 0; trial < 3000; ++trial)
+    for (int trial = 0; trial < 400; ++trial)
     {
-        // From quiet to far beyond the table (sums of 8 and more).
-        const float scale = std::pow (10.0f, -4.0f + 6.0f * static_cast<float> (trial % 100) / 100.0f);
-        float a[kernels::numFeatures], b[kernels::numFeatures], paired[2 * kernels::numFeatures];
-        for (int i = 0; i < kernels::numFeatures; ++i)
+        kernels::Features in;
+        const int frames = trial % 5 == 0 ? 1 + trial % 16 : kernels::laneFrames;
+        for (int l = 0; l < kernels::laneFrames; ++l)
         {
-            a[i] = scale * unit (rng);
-            b[i] = scale * unit (rng);
+            const float scale = std::pow (10.0f, -4.0f + 6.0f * static_cast<float> ((trial * 16 + l) % 100) / 100.0f);
+            for (int i = 0; i < kernels::numFeatures; ++i)
+                in.value[i][l] = l < frames ? scale * unit (rng) : 0.0f;
         }
         if (trial == 7)
-            a[3] = std::numeric_limits<float>::quiet_NaN();
-        kernels::interleave (a, b, paired);
+            in.value[3][5] = std::numeric_limits<float>::quiet_NaN();
 
-        float p0 = 0.0f, p1 = 0.0f;
-        kernels::portable::networkPaired (paired, p0, p1);
-        ASSERT_TRUE (sameFloat (kernels::portable::network (a), p0) && sameFloat (kernels::portable::network (b), p1))
-            << "trial " << trial << ": the paired portable network differs from the single one";
-
-        for (const auto& impl : vectorImplementations())
+        float expected[kernels::laneFrames];
+        for (int l = 0; l < frames; ++l)
         {
-            float v0 = 0.0f, v1 = 0.0f;
-            impl.networkPaired (paired, v0, v1);
-            ASSERT_TRUE (sameFloat (v0, p0) && sameFloat (v1, p1)) << impl.name << " paired, trial " << trial;
-            ASSERT_TRUE (sameFloat (impl.network (b), p1)) << impl.name << " single, trial " << trial;
+            float features[kernels::numFeatures];
+            for (int i = 0; i < kernels::numFeatures; ++i)
+                features[i] = in.value[i][l];
+            expected[l] = referenceNetwork (features);
         }
+
+        for (const auto* impl : implementations())
+        {
+            float sums[kernels::laneFrames];
+            std::fill (std::begin (sums), std::end (sums), -7.0f);
+            impl->network (in, frames, sums);
+            for (int l = 0; l < frames; ++l)
+                ASSERT_TRUE (sameFloat (sums[l], expected[l]))
+                    << impl->name << ", trial " << trial << ", lane " << l << ": " << sums[l] << " instead of " << expected[l];
+            for (int l = frames; l < kernels::laneFrames; ++l)
+                ASSERT_EQ (sums[l], -7.0f) << impl->name << ": lane " << l << " lies past the group's " << frames << " frames";
+        }
+    }
+}
+
+TEST (DriveKernels, OutputStageIsTheScalarActivationInDouble)
+{
+    // Network sums of every size the output stage meets, both signs, and
+    // the ones the table cannot take (|15.96 o| >= 8, infinities, NaN).
+    std::vector<float> sums;
+    for (float o = 1.0e-30f; o < 4.0f; o *= 1.0007f)
+    {
+        sums.push_back (o);
+        sums.push_back (-o);
+    }
+    const float edges[] = { 0.0f, -0.0f, 8.0f / 15.962098519751036f, std::nextafter (8.0f / 15.962098519751036f, 0.0f),
+                            1.0e30f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN() };
+    sums.insert (sums.end(), std::begin (edges), std::end (edges));
+
+    for (const auto* impl : implementations())
+    {
+        int mismatches = 0;
+        for (std::size_t start = 0; start < sums.size(); start += 13)
+        {
+            const int frames = static_cast<int> (std::min<std::size_t> (1 + start % 16, sums.size() - start));
+            double parts[kernels::laneFrames];
+            impl->outputStage (sums.data() + start, parts, frames);
+            for (int l = 0; l < frames; ++l)
+            {
+                const float o = sums[start + static_cast<std::size_t> (l)];
+                const double expected = 0.0632455532 * ostrawen::drive::activation (15.962098519751036 * static_cast<double> (o));
+                const bool same = std::isnan (expected) ? std::isnan (parts[l])
+                                                        : std::memcmp (&parts[l], &expected, sizeof expected) == 0;
+                if (! same && ++mismatches < 5)
+                    ADD_FAILURE() << impl->name << ": sum " << o << " gives " << parts[l] << ", the scalar stage " << expected;
+            }
+        }
+        EXPECT_EQ (mismatches, 0) << impl->name;
     }
 }
 
 TEST (DriveKernels, FeaturesFollowTheTapFormula)
 {
-    // Tap i reads the sample `delay` frames back and, with a fraction, moves
-    // towards the one before it; the companded input is asinh (256 raw) / 6
-    // of that, or of the sample itself for a whole tap.
+    // Lane l's tap i reads the sample `delay` frames before lane l's newest
+    // and, with a fraction, moves towards the one before it; the companded
+    // input is asinh (256 raw) / 6 of that, or of the sample itself for a
+    // whole tap. Lanes past the group's frames hold 0.
     for (const double rate : rates)
     {
         const Rings rings (rate);
-        const int p = 1234;
-        const double newest = 0.3125;
 
-        // The ring as it looks once the newest sample is stored.
-        std::vector<double> stored = rings.history;
-        stored[static_cast<std::size_t> (p)] = stored[static_cast<std::size_t> (p + Rings::size)] = newest;
-        const double* at = stored.data() + p + Rings::size;
-
-        float features[kernels::numFeatures];
-        kernels::portable::features (rings.source (p, newest), rings.plan, features);
-
-        for (int i = 0; i < kernels::numTaps; ++i)
+        for (int slot : { 0, 1, 15, 16, 517, 2048, Rings::size - 16, Rings::size - 3, Rings::size - 1 })
         {
-            const int d = rings.plan.delays[i];
-            const double f = rings.plan.fractions[i];
-            const double raw = rings.plan.wholeTaps ? at[-d] : at[-d] + (at[-d - 1] - at[-d]) * f;
-            const double companding = f == 0.0 ? at[-d] : raw;
-            ASSERT_TRUE (sameFloat (features[i], static_cast<float> (raw))) << rate << " Hz, tap " << i;
-            ASSERT_TRUE (sameFloat (features[kernels::numTaps + i], reference (companding))) << rate << " Hz, companded tap " << i;
+            for (const int frames : { 16, 1, 5 })
+            {
+                for (const auto* impl : implementations())
+                {
+                    kernels::Features out;
+                    std::memset (&out, 0x7f, sizeof out);
+                    impl->features (rings.group (slot), rings.plan, frames, out);
+
+                    for (int l = 0; l < kernels::laneFrames; ++l)
+                        for (int i = 0; i < kernels::numTaps; ++i)
+                        {
+                            const int d = rings.plan.delays[i];
+                            const double f = rings.plan.fractions[i];
+                            const double a = rings.sample (slot + l, d);
+                            const double raw = rings.plan.wholeTaps ? a : a + (rings.sample (slot + l, d + 1) - a) * f;
+                            const double companding = f == 0.0 ? a : raw;
+                            const float expectedRaw = l < frames ? static_cast<float> (raw) : 0.0f;
+                            const float expectedCompanded = l < frames ? reference (companding) : 0.0f;
+                            ASSERT_TRUE (sameFloat (out.value[i][l], expectedRaw))
+                                << impl->name << ", " << rate << " Hz, slot " << slot << ", " << frames << " frames, lane " << l << ", tap " << i;
+                            ASSERT_TRUE (sameFloat (out.value[kernels::numTaps + i][l], expectedCompanded))
+                                << impl->name << ", " << rate << " Hz, slot " << slot << ", " << frames << " frames, lane " << l
+                                << ", companded tap " << i;
+                        }
+                }
+            }
         }
     }
 }
 
-TEST (DriveKernels, VectorFeaturesEqualThePortableFeatures)
+TEST (DriveKernels, ChosenImplementationIsTheWidestAvailable)
 {
-    for (const double rate : rates)
-    {
-        const Rings first (rate, 5), second (rate, 6);
-
-        for (int p = 0; p < Rings::size; p += 37)
-        {
-            const double newest0 = p % 3 == 0 ? -0.0 : 0.001 * p;
-            const double newest1 = p % 5 == 0 ? 0.0 : -0.0007 * p;
-            const auto s0 = first.source (p, newest0);
-            const auto s1 = second.source (p, newest1);
-
-            float expected0[kernels::numFeatures], expected1[kernels::numFeatures], expectedPaired[2 * kernels::numFeatures];
-            kernels::portable::features (s0, first.plan, expected0);
-            kernels::portable::features (s1, first.plan, expected1);
-            kernels::interleave (expected0, expected1, expectedPaired);
-
-            for (const auto& impl : vectorImplementations())
-            {
-                float single[kernels::numFeatures], paired[2 * kernels::numFeatures];
-                impl.features (s0, first.plan, single);
-                impl.pairedFeatures (s0, s1, first.plan, paired);
-                for (int i = 0; i < kernels::numFeatures; ++i)
-                    ASSERT_TRUE (sameFloat (single[i], expected0[i])) << impl.name << ", " << rate << " Hz, p " << p << ", feature " << i;
-                for (int i = 0; i < 2 * kernels::numFeatures; ++i)
-                    ASSERT_TRUE (sameFloat (paired[i], expectedPaired[i])) << impl.name << " paired, " << rate << " Hz, p " << p << ", entry " << i;
-            }
-        }
-    }
+    const auto& chosen = kernels::chosen();
+    ASSERT_TRUE (chosen.available);
+#if defined(THRENNOX_PORTABLE_KERNELS)
+    EXPECT_EQ (&chosen, &kernels::portable()) << "a portable build uses the portable kernels";
+#else
+    const auto* widest = implementations().back();
+    EXPECT_EQ (&chosen, widest) << chosen.name << " chosen, " << widest->name << " available";
+#endif
 }
