@@ -62,7 +62,7 @@ namespace
     // fraction f: c0 + c1 f + c2 f^2 + c3 f^3. Evaluated by Horner's rule with
     // fused multiply-adds it lands within a few units in the last place of
     // the Hermite form the scalar code evaluates; where that could round to a
-    // different float, the scalar code is asked (see activate8).
+    // different float, the scalar code is asked (see activate16).
     struct CubicTable
     {
         alignas (64) double c[4096][4];
@@ -115,48 +115,47 @@ namespace
                  _mm512_permutex2var_pd (u0, second, u2), _mm512_permutex2var_pd (u1, second, u3) };
     }
 
-    // float (activation (x)) for eight floats. The table index and fraction
-    // are exact in single precision (|x| * 512 < 4096 and its fractional
-    // part), the cubic runs in double. The interpolated value is never
-    // negative, so the sign of x is simply put onto it. Lanes that this
-    // cannot settle, |x| >= 8, NaN, or a value too close to the midpoint of
-    // two floats, are marked in `redo` for the scalar code.
-    OSTRAWEN_AVX512_INLINE __m256 activate8 (__m256 x, __mmask8& redo)
+    // The cubic's value for eight lanes from their table rows (byte offsets)
+    // and fractions.
+    OSTRAWEN_AVX512_INLINE __m512d cubicAt (const std::int32_t* offset, __m256 frac)
     {
-        const __m256 sign = _mm256_set1_ps (-0.0f);
-        const __m256 a = _mm256_andnot_ps (sign, x);
-        const __mmask8 inside = _mm256_cmp_ps_mask (a, _mm256_set1_ps (8.0f), _CMP_LT_OQ);
-
-        const __m256 p = _mm256_maskz_mul_ps (inside, a, _mm256_set1_ps (512.0f));
-        const __m256i index = _mm256_cvttps_epi32 (p);
-        const __m256 frac = _mm256_sub_ps (p, _mm256_cvtepi32_ps (index));
-
-        // The rows' byte offsets go through memory: eight plain loads are
-        // cheaper than moving each lane to an integer register.
-        alignas (32) std::int32_t offset[8];
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (offset), _mm256_slli_epi32 (index, 5));
-        asm ("" : "+m" (offset));
-
         const Columns c = transposedRows (reinterpret_cast<const char*> (cubic.c), offset);
         const __m512d f = _mm512_cvtps_pd (frac);
-        const __m512d r = _mm512_fmadd_pd (_mm512_fmadd_pd (_mm512_fmadd_pd (c.c3, f, c.c2), f, c.c1), f, c.c0);
-
-        redo = static_cast<__mmask8> (~inside | closeToMidpoint (r, activationMargin));
-
-        return _mm256_or_ps (_mm512_cvtpd_ps (r), _mm256_and_ps (sign, x));
+        return _mm512_fmadd_pd (_mm512_fmadd_pd (_mm512_fmadd_pd (c.c3, f, c.c2), f, c.c1), f, c.c0);
     }
 
-    // out[0 ... 15] = float (activation (x)) for sixteen sums.
+    // out[0 ... 15] = float (activation (x)) for sixteen floats. The table
+    // index and fraction are exact in single precision (|x| * 512 < 4096 and
+    // its fractional part), the cubic runs in double. The interpolated value
+    // is never negative, so the sign of x is simply put onto it. Lanes that
+    // this cannot settle, |x| >= 8, NaN, or a value too close to the
+    // midpoint of two floats, go to the scalar code.
     OSTRAWEN_AVX512_INLINE void activate16 (__m512 x, float* out)
     {
-        __mmask8 redoLow, redoHigh;
-        const __m256 low = activate8 (_mm512_castps512_ps256 (x), redoLow);
-        const __m256 high = activate8 (_mm512_extractf32x8_ps (x, 1), redoHigh);
-        _mm512_store_ps (out, _mm512_insertf32x8 (_mm512_castps256_ps512 (low), high, 1));
+        const __m512 sign = _mm512_set1_ps (-0.0f);
+        const __m512 a = _mm512_andnot_ps (sign, x);
+        const __mmask16 inside = _mm512_cmp_ps_mask (a, _mm512_set1_ps (8.0f), _CMP_LT_OQ);
 
-        if ((redoLow | redoHigh) != 0)
+        const __m512 p = _mm512_maskz_mul_ps (inside, a, _mm512_set1_ps (512.0f));
+        const __m512i index = _mm512_cvttps_epi32 (p);
+        const __m512 frac = _mm512_sub_ps (p, _mm512_cvtepi32_ps (index));
+
+        // The rows' byte offsets go through memory: plain loads are cheaper
+        // than moving each lane to an integer register.
+        alignas (64) std::int32_t offset[16];
+        _mm512_store_si512 (offset, _mm512_slli_epi32 (index, 5));
+        asm ("" : "+m" (offset));
+
+        const __m512d low = cubicAt (offset, _mm512_castps512_ps256 (frac));
+        const __m512d high = cubicAt (offset + 8, _mm512_extractf32x8_ps (frac, 1));
+        const __m512 r = _mm512_insertf32x8 (_mm512_castps256_ps512 (_mm512_cvtpd_ps (low)), _mm512_cvtpd_ps (high), 1);
+        _mm512_store_ps (out, _mm512_or_ps (r, _mm512_and_ps (sign, x)));
+
+        const unsigned redo = static_cast<unsigned> (static_cast<__mmask16> (~inside))
+                              | closeToMidpoint (low, activationMargin)
+                              | (static_cast<unsigned> (closeToMidpoint (high, activationMargin)) << 8);
+        if (redo != 0)
         {
-            const unsigned redo = redoLow | (static_cast<unsigned> (redoHigh) << 8);
             alignas (64) float s[16];
             _mm512_store_ps (s, x);
             for (int l = 0; l < 16; ++l)

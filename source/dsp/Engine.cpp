@@ -19,6 +19,8 @@ namespace
     {
         return x + std::clamp (target - x, -step, step);
     }
+
+    inline double fourthRoot (double v) noexcept { return std::sqrt (std::sqrt (v)); }
 }
 
 // Per-block values fixed before the first sample.
@@ -219,6 +221,93 @@ OSTRAWEN_SAMPLE_STEP Engine::Clock Engine::advanceClock (const Parameters& param
     return clock;
 }
 
+// The Build section's controls: the fade, the smoothed amounts, the drive
+// link and the crossfaded character and filter choices.
+OSTRAWEN_SAMPLE_STEP Engine::BuildSample Engine::buildControls (const Parameters& parameters, bool sectionOn) noexcept
+{
+    // A prepared instance starts with the chosen character and filter rather
+    // than crossfading from the constructed Heavy and Low-pass.
+    if (firstSample && parameters.soundRevision)
+        for (int k = 0; k < 3; ++k)
+        {
+            characterWeights[k] = parameters.driveCharacter == k ? 1.0 : 0.0;
+            filterWeights[k] = parameters.filterType == k ? 1.0 : 0.0;
+        }
+    firstSample = false;
+
+    driveAmount = slew (driveAmount, std::clamp (parameters.drivePct / 100.0, 0.0, 1.0), slowStep);
+    driveLinkMix = slew (driveLinkMix, parameters.driveLink ? 1.0 : 0.0, slowStep);
+    for (int k = 0; k < 3; ++k)
+    {
+        characterWeights[k] = slew (characterWeights[k], parameters.driveCharacter == k ? 1.0 : 0.0, slowStep);
+        filterWeights[k] = slew (filterWeights[k], parameters.filterType == k ? 1.0 : 0.0, slowStep);
+    }
+    buildFade = slew (buildFade, sectionOn ? 1.0 : 0.0, slowStep);
+    buildAmount = slew (buildAmount, std::clamp (parameters.buildPct / 100.0, 0.0, 1.0), slowStep);
+
+    BuildSample s;
+
+    if (buildFade > 0.0)
+    {
+        // The earlier revision's coefficients, every 32 samples and at once
+        // when the section comes on.
+        // They follow from the Build amount alone: while it stands still they
+        // are left as they are.
+        if (coefficientCounter == 0)
+        {
+            const double fs = sampleRate;
+            const bool highpass = filterWeights[0] < 1.0;
+
+            if (! legacyTargetsValid || std::memcmp (&buildAmount, &legacyTargetsBuild, sizeof buildAmount) != 0)
+            {
+                const double lowCut = 180.0 * std::pow (std::min (0.4 * fs, 16000.0) / 180.0, buildAmount);
+                legacyPresenceG = std::tan (pi * std::min (0.1 * fs, 2500.0) / fs);
+                legacyLowpassTarget = 1.0 - std::exp (-2.0 * pi * lowCut / fs);
+                legacyTargetsValid = true;
+                legacyTargetsBuild = buildAmount;
+                legacyHighpassValid = false;
+            }
+
+            if (highpass && ! legacyHighpassValid)
+            {
+                const double highCut = std::min (0.4 * fs, 8000.0 * std::pow (0.0025, buildAmount));
+                legacyHighpassTarget = 1.0 - std::exp (-2.0 * pi * highCut / fs);
+                legacyHighpassValid = true;
+            }
+        }
+        coefficientCounter = (coefficientCounter + 1) % 32;
+
+        legacyLowpassCoeff += (legacyLowpassTarget - legacyLowpassCoeff) * slowStep;
+        legacyHighpassCoeff += (legacyHighpassTarget - legacyHighpassCoeff) * slowStep;
+
+        // With the link on, Build ramps Drive along its square.
+        s.drive = driveAmount * (driveLinkMix * buildAmount * buildAmount + (1.0 - driveLinkMix));
+        s.heavyGain = 1.0 + 31.0 * s.drive;
+        s.heavyMakeUp = parameters.soundRevision ? 1.0 : 1.0 / fourthRoot (s.heavyGain);
+        s.late = std::clamp ((buildAmount - 0.85) / 0.15, 0.0, 1.0);
+    }
+    else
+    {
+        coefficientCounter = 0;
+    }
+
+    // The earlier revision's drive models start from silence (and a fresh
+    // warm-up) every time they are engaged again; the audio of this sample
+    // resets them.
+    s.modelsEngaged = parameters.driveModel && buildFade > 0.0 && characterWeights[2] > 0.0 && s.drive > 0.0;
+    if (s.modelsEngaged)
+    {
+        legacyDriveActive = true;
+    }
+    else if (legacyDriveActive)
+    {
+        s.resetModels = true;
+        legacyDriveActive = false;
+    }
+
+    return s;
+}
+
 OSTRAWEN_SAMPLE_STEP double Engine::outputGain() noexcept
 {
     if (outputDbSmoothed != outputTrimDb)
@@ -328,12 +417,10 @@ void Engine::process (float* const* channels, int numChannels, int numSamples,
     for (int start = 0; start < numSamples; start += passFrames)
     {
         const int n = std::min (passFrames, numSamples - start);
-        Frame frames[passFrames];
-        BuildTone::FrameControls tone[passFrames];
 
         for (int f = 0; f < n; ++f)
         {
-            Frame& frame = frames[f];
+            Frame& frame = passFrame[f];
             if (! buildIdle)
                 frame.build = buildControls (parameters, buildOn);
             stereoPhase = slew (stereoPhase, phaseTarget, fastStep);
@@ -342,36 +429,34 @@ void Engine::process (float* const* channels, int numChannels, int numSamples,
             smoothControls (parameters);
             const Clock clock = advanceClock (parameters, block, p, start + f == 0);
             slewGains (parameters, block, clock, numChannels, bypassed);
-            frame.gainLeft = gainLeft;
-            frame.gainRight = gainRight;
+            p += block.step;
 
-            if (! buildIdle)
+            if (buildIdle)
             {
-                frame.fade = buildFade;
-                frame.legacyLowpassCoeff = legacyLowpassCoeff;
-                frame.legacyHighpassCoeff = legacyHighpassCoeff;
-                frame.legacyPresenceG = legacyPresenceG;
-                tone[f].build = buildAmount;
-                tone[f].drive = frame.build.drive;
-                std::copy (std::begin (characterWeights), std::end (characterWeights), tone[f].characterWeights);
-                std::copy (std::begin (filterWeights), std::end (filterWeights), tone[f].filterWeights);
+                // With the section faded out the output is the input times
+                // the gain, written at once.
+                for (int c = 0; c < numChannels; ++c)
+                    channels[c][start + f] = static_cast<float> (static_cast<double> (channels[c][start + f])
+                                                                 * (c == 0 ? gainLeft : gainRight));
+                continue;
             }
 
-            p += block.step;
+            frame.gainLeft = gainLeft;
+            frame.gainRight = gainRight;
+            frame.fade = buildFade;
+            frame.legacyLowpassCoeff = legacyLowpassCoeff;
+            frame.legacyHighpassCoeff = legacyHighpassCoeff;
+            frame.legacyPresenceG = legacyPresenceG;
+
+            auto& tone = passTone[f];
+            tone.build = buildAmount;
+            tone.drive = frame.build.drive;
+            std::copy (std::begin (characterWeights), std::end (characterWeights), tone.characterWeights);
+            std::copy (std::begin (filterWeights), std::end (filterWeights), tone.filterWeights);
         }
 
-        if (buildIdle)
-        {
-            // With the section faded out the output is the input times the gain.
-            for (int c = 0; c < numChannels; ++c)
-                for (int f = 0; f < n; ++f)
-                    channels[c][start + f] = static_cast<float> (static_cast<double> (channels[c][start + f])
-                                                                 * (c == 0 ? frames[f].gainLeft : frames[f].gainRight));
-        }
-        else
-        {
-            writeBuildPass (channels, numChannels, start, n, frames, tone, parameters);
-        }
+        if (! buildIdle)
+            writeBuildPass (channels, numChannels, start, n, passFrame, passTone, parameters);
     }
 
     if (buildIdle && numSamples > 0 && ! parameters.soundRevision)

@@ -154,6 +154,10 @@ private:
     shape::Fit fitted;
     double depthFor = 0.0;
     double depthAsFraction = 0.0;
+
+    // The current pass's samples, from the control steps to the audio.
+    Frame passFrame[passFrames];
+    BuildTone::FrameControls passTone[passFrames];
 };
 
 } // namespace pulse

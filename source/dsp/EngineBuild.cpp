@@ -1,7 +1,7 @@
-// The Build section of pulse::Engine: its fade, smoothed amounts, drive link,
-// crossfaded character and filter choices, and the processing of a frame, by
-// the Build tone stage in the current sound revision and by the engine's own
-// shapers and one-pole filters in the earlier one.
+// The Build section of pulse::Engine: the processing of its samples, by the
+// Build tone stage in the current sound revision and by the engine's own
+// shapers and one-pole filters in the earlier one. (Its controls, a step of
+// the sample loop, are in Engine.cpp with the loop.)
 #include "dsp/Engine.h"
 
 #include "dsp/WideClones.h"
@@ -15,13 +15,7 @@ namespace pulse
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
     constexpr double heavyGain = 2.8183829312644537;   // +9 dB
-
-    inline double slew (double x, double target, double step) noexcept
-    {
-        return x + std::clamp (target - x, -step, step);
-    }
 
     // A rational soft clip that reaches exactly +-1 at +-3, fed a clipped input.
     inline double softClip (double u) noexcept
@@ -32,92 +26,6 @@ namespace
     }
 
     inline double fourthRoot (double v) noexcept { return std::sqrt (std::sqrt (v)); }
-}
-
-OSTRAWEN_WIDE_CLONES
-Engine::BuildSample Engine::buildControls (const Parameters& parameters, bool sectionOn) noexcept
-{
-    // A prepared instance starts with the chosen character and filter rather
-    // than crossfading from the constructed Heavy and Low-pass.
-    if (firstSample && parameters.soundRevision)
-        for (int k = 0; k < 3; ++k)
-        {
-            characterWeights[k] = parameters.driveCharacter == k ? 1.0 : 0.0;
-            filterWeights[k] = parameters.filterType == k ? 1.0 : 0.0;
-        }
-    firstSample = false;
-
-    driveAmount = slew (driveAmount, std::clamp (parameters.drivePct / 100.0, 0.0, 1.0), slowStep);
-    driveLinkMix = slew (driveLinkMix, parameters.driveLink ? 1.0 : 0.0, slowStep);
-    for (int k = 0; k < 3; ++k)
-    {
-        characterWeights[k] = slew (characterWeights[k], parameters.driveCharacter == k ? 1.0 : 0.0, slowStep);
-        filterWeights[k] = slew (filterWeights[k], parameters.filterType == k ? 1.0 : 0.0, slowStep);
-    }
-    buildFade = slew (buildFade, sectionOn ? 1.0 : 0.0, slowStep);
-    buildAmount = slew (buildAmount, std::clamp (parameters.buildPct / 100.0, 0.0, 1.0), slowStep);
-
-    BuildSample s;
-
-    if (buildFade > 0.0)
-    {
-        // The earlier revision's coefficients, every 32 samples and at once
-        // when the section comes on.
-        // They follow from the Build amount alone: while it stands still they
-        // are left as they are.
-        if (coefficientCounter == 0)
-        {
-            const double fs = sampleRate;
-            const bool highpass = filterWeights[0] < 1.0;
-
-            if (! legacyTargetsValid || std::memcmp (&buildAmount, &legacyTargetsBuild, sizeof buildAmount) != 0)
-            {
-                const double lowCut = 180.0 * std::pow (std::min (0.4 * fs, 16000.0) / 180.0, buildAmount);
-                legacyPresenceG = std::tan (pi * std::min (0.1 * fs, 2500.0) / fs);
-                legacyLowpassTarget = 1.0 - std::exp (-2.0 * pi * lowCut / fs);
-                legacyTargetsValid = true;
-                legacyTargetsBuild = buildAmount;
-                legacyHighpassValid = false;
-            }
-
-            if (highpass && ! legacyHighpassValid)
-            {
-                const double highCut = std::min (0.4 * fs, 8000.0 * std::pow (0.0025, buildAmount));
-                legacyHighpassTarget = 1.0 - std::exp (-2.0 * pi * highCut / fs);
-                legacyHighpassValid = true;
-            }
-        }
-        coefficientCounter = (coefficientCounter + 1) % 32;
-
-        legacyLowpassCoeff += (legacyLowpassTarget - legacyLowpassCoeff) * slowStep;
-        legacyHighpassCoeff += (legacyHighpassTarget - legacyHighpassCoeff) * slowStep;
-
-        // With the link on, Build ramps Drive along its square.
-        s.drive = driveAmount * (driveLinkMix * buildAmount * buildAmount + (1.0 - driveLinkMix));
-        s.heavyGain = 1.0 + 31.0 * s.drive;
-        s.heavyMakeUp = parameters.soundRevision ? 1.0 : 1.0 / fourthRoot (s.heavyGain);
-        s.late = std::clamp ((buildAmount - 0.85) / 0.15, 0.0, 1.0);
-    }
-    else
-    {
-        coefficientCounter = 0;
-    }
-
-    // The earlier revision's drive models start from silence (and a fresh
-    // warm-up) every time they are engaged again; the audio of this sample
-    // resets them.
-    s.modelsEngaged = parameters.driveModel && buildFade > 0.0 && characterWeights[2] > 0.0 && s.drive > 0.0;
-    if (s.modelsEngaged)
-    {
-        legacyDriveActive = true;
-    }
-    else if (legacyDriveActive)
-    {
-        s.resetModels = true;
-        legacyDriveActive = false;
-    }
-
-    return s;
 }
 
 bool Engine::buildIsIdle (const Parameters& parameters, bool sectionOn) const noexcept
