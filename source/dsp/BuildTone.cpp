@@ -12,8 +12,6 @@ namespace pulse
 namespace
 {
     using lanes::Lanes;
-    using lanes::Mask;
-    using lanes::select;
     using lanes::splat;
 
     constexpr double pi = 3.14159265358979323846;
@@ -24,68 +22,68 @@ namespace
     inline double clamp01 (double x) noexcept { return std::clamp (x, 0.0, 1.0); }
     inline double smoothstep (double x) noexcept { return (3.0 - 2.0 * x) * x * x; }
 
+    // The drive shapers work on one sample at a time: the loops over a
+    // pass's frames apply them to every frame at once (vectorised).
+
     // Warm: a biased soft clip and its antiderivative.
-    inline Lanes warmShape (Lanes v) noexcept
+    inline double warmShape (double v) noexcept
     {
-        const Lanes b = v + 0.25;
-        return b / lanes::sqrt (b * b + 1.0) - warmOffset;
+        const double b = v + 0.25;
+        return b / std::sqrt (b * b + 1.0) - warmOffset;
     }
 
-    inline Lanes warmIntegral (Lanes v) noexcept
+    inline double warmIntegral (double v) noexcept
     {
-        const Lanes b = v + 0.25;
-        return lanes::sqrt (b * b + 1.0) - warmOffset * v;
+        const double b = v + 0.25;
+        return std::sqrt (b * b + 1.0) - warmOffset * v;
     }
 
-    // Grit: the cubic soft clip and its antiderivative. Lanes inside and
-    // outside |v| < 1 share one division, each with its own operands.
-    inline Lanes gritShape (Lanes v) noexcept
+    // Grit: the cubic soft clip and its antiderivative. Inside and outside
+    // |v| < 1 share one division, each with its own operands.
+    inline double gritShape (double v) noexcept
     {
-        const Mask inside = (v < 1.0) & (v > -1.0);
-        const Lanes cubic = v - v * v * v / 3.0;
-        return select (inside, cubic, select (v < 0.0, splat (-2.0 / 3.0), splat (2.0 / 3.0)));
+        const bool inside = (v < 1.0) & (v > -1.0);
+        const double cubic = v - v * v * v / 3.0;
+        return inside ? cubic : (v < 0.0 ? -2.0 / 3.0 : 2.0 / 3.0);
     }
 
-    inline Lanes gritIntegral (Lanes v) noexcept
+    inline double gritIntegral (double v) noexcept
     {
-        const Mask inside = (v < 1.0) & (v > -1.0);
-        const Lanes v2 = v * v;
-        const Lanes q = select (inside, v2 * v2, 2.0 * lanes::abs (v)) / select (inside, splat (12.0), splat (3.0));
-        return select (inside, v2 / 2.0 - q, q - 0.25);
+        const bool inside = (v < 1.0) & (v > -1.0);
+        const double v2 = v * v;
+        const double q = (inside ? v2 * v2 : 2.0 * std::fabs (v)) / (inside ? 12.0 : 3.0);
+        return inside ? v2 / 2.0 - q : q - 0.25;
     }
 
     // First-order antiderivative anti-aliasing: the mean of the shaper over
     // the step from the previous input, or the shaper at the midpoint when
-    // the step is too small for the difference quotient. The antiderivative
-    // at the previous input is the one kept from the last frame.
+    // the step is too small for the difference quotient.
     template <typename Shape>
-    inline Lanes antialiased (Lanes u, Lanes previous, Lanes integralU, Lanes integralPrevious, Shape shape) noexcept
+    inline double antialiased (double u, double previous, double integralU, double integralPrevious, Shape shape) noexcept
     {
-        const Lanes step = u - previous;
-        const Mask wide = (step > 1.0e-5) | (step < -1.0e-5);
-
-        Lanes quotient = Lanes {}, midpoint = Lanes {};
-        if (lanes::any (wide))
-            quotient = (integralU - integralPrevious) / step;
-        if (! lanes::all (wide))
-            midpoint = shape ((u + previous) / 2.0);
-        return select (wide, quotient, midpoint);
+        const double step = u - previous;
+        const double quotient = (integralU - integralPrevious) / step;
+        const double midpoint = shape ((u + previous) / 2.0);
+        return (step > 1.0e-5) | (step < -1.0e-5) ? quotient : midpoint;
     }
 
-    struct Outputs
+    // One step of `count` trapezoidal state-variable filters fed the same x,
+    // each with its gain g and the denominator 1 + g (g + k) of its damping
+    // k: band[i] and low[i] are filter i's band-pass and low-pass outputs.
+    template <int count>
+    inline void runFilters (double* __restrict s1, double* __restrict s2, const double* __restrict g,
+                            const double* __restrict denominator, double x, double* __restrict band,
+                            double* __restrict low) noexcept
     {
-        Lanes low, band;
-    };
-
-    // Trapezoidal state-variable filter with gain g; denominator is
-    // 1 + g (g + k) for its damping k.
-    inline Outputs stateVariable (Lanes* s, double g, double denominator, Lanes x) noexcept
-    {
-        const Lanes band = (s[0] + g * (x - s[1])) / denominator;
-        const Lanes low = s[1] + g * band;
-        s[0] = 2.0 * band - s[0];
-        s[1] = 2.0 * low - s[1];
-        return { low, band };
+        for (int i = 0; i < count; ++i)
+        {
+            const double b = (s1[i] + g[i] * (x - s2[i])) / denominator[i];
+            const double l = s2[i] + g[i] * b;
+            s1[i] = 2.0 * b - s1[i];
+            s2[i] = 2.0 * l - s2[i];
+            band[i] = b;
+            low[i] = l;
+        }
     }
 
     inline double svfDenominator (double g, double k) noexcept { return 1.0 + g * (g + k); }
@@ -96,8 +94,8 @@ namespace
 BuildTone::BuildTone()
 {
     mixStep = 1.0 / (0.02 * sampleRate);
-    for (auto& d : resonatorDenominator)
-        d = svfDenominator (0.0, 0.04);
+    for (auto& d : filterDenominator)
+        d = 1.0;
     clearStates();
 }
 
@@ -127,18 +125,28 @@ void BuildTone::prepare (double newSampleRate)
 
 void BuildTone::clearResonators() noexcept
 {
-    for (int i = 0; i < 2 * numPartials; ++i)
-        states[resonatorStates + i] = Lanes {};
+    for (int c = 0; c < 2; ++c)
+        for (int i = firstResonatorSlot; i < numSlots; ++i)
+            filterS1[c][i] = filterS2[c][i] = 0.0;
+}
+
+void BuildTone::setFilter (int slot, double g, double damping) noexcept
+{
+    filterG[slot] = g;
+    filterDenominator[slot] = svfDenominator (g, damping);
 }
 
 void BuildTone::clearStates() noexcept
 {
     for (auto& s : states)
         s = Lanes {};
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < numSlots; ++i)
+            filterS1[c][i] = filterS2[c][i] = 0.0;
 
     // The antiderivatives at the cleared previous inputs (0).
-    states[warmAntiderivative] = warmIntegral (Lanes {});
-    states[gritAntiderivative] = gritIntegral (Lanes {});
+    states[warmAntiderivative] = splat (warmIntegral (0.0));
+    states[gritAntiderivative] = splat (gritIntegral (0.0));
 }
 
 void BuildTone::reset() noexcept
@@ -173,12 +181,9 @@ void BuildTone::updateCoefficients (double build, const double* filterWeights, b
     coefficientBuild = build;
 
     const double t = clamp01 (build / 0.78);
-    lowpassG = gain (180.0 * std::pow (std::min (ceiling, 18000.0) / 180.0, t));
-    highpassG = gain (12000.0 * std::pow (0.005, t));
-    peakG = gain (100.0 * std::pow (90.0, build));
-    lowpassDenominator = svfDenominator (lowpassG, sqrt2);
-    highpassDenominator = svfDenominator (highpassG, sqrt2);
-    peakDenominator = svfDenominator (peakG, 1.1);
+    setFilter (lowpassSlot, gain (180.0 * std::pow (std::min (ceiling, 18000.0) / 180.0, t)), sqrt2);
+    setFilter (highpassSlot, gain (12000.0 * std::pow (0.005, t)), sqrt2);
+    setFilter (peakSlot, gain (100.0 * std::pow (90.0, build)), 1.1);
 
     // The resonators follow Build only while they can be heard.
     if (resonators)
@@ -190,8 +195,7 @@ void BuildTone::updateCoefficients (double build, const double* filterWeights, b
         for (int k = 0; k < numPartials; ++k)
         {
             const double f = (k + 1) * fundamental;
-            resonatorG[k] = gain (f);
-            resonatorDenominator[k] = svfDenominator (resonatorG[k], 0.04);
+            setFilter (firstResonatorSlot + k, gain (f), 0.04);
             partialFades[k] = 1.0 - smoothstep (clamp01 ((f - 0.32 * fs) / (0.08 * fs)));
         }
     }
@@ -245,12 +249,113 @@ void BuildTone::runHeavyModels (const double* const* input, double (*heavy)[pass
     }
 }
 
-OSTRAWEN_SAMPLE_STEP BuildTone::Lanes BuildTone::processFrame (Lanes x, Lanes heavyOut, const FrameControls& controls, bool harmonic,
-                                          int channels) noexcept
+OSTRAWEN_SAMPLE_STEP void BuildTone::driveChannel (int ch, const double* x, const double* heavy, const PassControls& controls,
+                                                int frames, double* driven) noexcept
+{
+    const double* drive = controls.drive;
+
+    // Warm, with a DC blocker at 12 Hz: the biased curve leaves an offset.
+    // Index 0 of each array holds the last frame's value, kept in the states.
+    double u[passFrames + 1], integral[passFrames + 1], m[passFrames + 1], warm[passFrames];
+    u[0] = states[warmInput][ch];
+    integral[0] = states[warmAntiderivative][ch];
+    m[0] = states[dcInput][ch];
+
+    for (int f = 0; f < frames; ++f)
+        u[f + 1] = x[f] * (1.0 + 28.0 * drive[f]);
+    for (int f = 1; f <= frames; ++f)
+        integral[f] = warmIntegral (u[f]);
+    for (int f = 1; f <= frames; ++f)
+        m[f] = antialiased (u[f], u[f - 1], integral[f], integral[f - 1], warmShape);
+
+    double r = states[dcOutput][ch];
+    for (int f = 0; f < frames; ++f)
+        warm[f] = r = dcPole * r + (m[f + 1] - m[f]);
+
+    states[warmInput][ch] = u[frames];
+    states[warmAntiderivative][ch] = integral[frames];
+    states[dcInput][ch] = m[frames];
+    states[dcOutput][ch] = r;
+
+    // Grit: a high-frequency tilt and gain into the cubic clip.
+    double emphasis[passFrames], v[passFrames + 1], grit[passFrames];
+    double e = states[gritEmphasis][ch];
+    for (int f = 0; f < frames; ++f)
+        emphasis[f] = e = e + (x[f] - e) * gritCoeff;
+    states[gritEmphasis][ch] = e;
+
+    v[0] = states[gritInput][ch];
+    integral[0] = states[gritAntiderivative][ch];
+    for (int f = 0; f < frames; ++f)
+        v[f + 1] = (x[f] + 0.5 * drive[f] * (x[f] - emphasis[f])) * (1.0 + 40.0 * drive[f]);
+    for (int f = 1; f <= frames; ++f)
+        integral[f] = gritIntegral (v[f]);
+    for (int f = 0; f < frames; ++f)
+        grit[f] = antialiased (v[f + 1], v[f], integral[f + 1], integral[f], gritShape);
+
+    states[gritInput][ch] = v[frames];
+    states[gritAntiderivative][ch] = integral[frames];
+
+    for (int f = 0; f < frames; ++f)
+    {
+        const double heavyOut = controls.heavy[f] ? heavy[f] * heavyGain : x[f];
+        const double mixed = controls.warm[f] * warm[f] + controls.grit[f] * grit[f] + controls.heavyWeight[f] * heavyOut;
+        driven[f] = x[f] + (mixed - x[f]) * drive[f];
+    }
+}
+
+OSTRAWEN_SAMPLE_STEP void BuildTone::compensate (const double* const* x, const double (*driven)[passFrames], int channels,
+                                              int frames, double (*y)[passFrames]) noexcept
+{
+    // Level compensation: the driven signal is brought back to the input's
+    // smoothed power. The first frame that carries signal sets the gain at once.
+    double inputSum[passFrames], outputSum[passFrames];
+    for (int f = 0; f < frames; ++f)
+    {
+        inputSum[f] = 0.0 + x[0][f] * x[0][f];
+        outputSum[f] = 0.0 + driven[0][f] * driven[0][f];
+    }
+    if (channels > 1)
+        for (int f = 0; f < frames; ++f)
+        {
+            inputSum[f] += x[1][f] * x[1][f];
+            outputSum[f] += driven[1][f] * driven[1][f];
+        }
+
+    double inputPowers[passFrames], outputPowers[passFrames];
+    for (int f = 0; f < frames; ++f)
+    {
+        inputPowers[f] = inputPower = inputPower + (inputSum[f] - inputPower) * powerCoeff;
+        outputPowers[f] = outputPower = outputPower + (outputSum[f] - outputPower) * powerCoeff;
+    }
+
+    double target[passFrames];
+    for (int f = 0; f < frames; ++f)
+        target[f] = outputPowers[f] > 1.0e-14 ? std::clamp (std::sqrt (inputPowers[f] / outputPowers[f]), 0.0078125, 2.0) : 1.0;
+
+    double gain[passFrames];
+    for (int f = 0; f < frames; ++f)
+    {
+        if (firstGain && inputSum[f] > 1.0e-10)
+        {
+            compensationGain = target[f];
+            firstGain = false;
+        }
+        else
+        {
+            compensationGain = compensationGain + (target[f] - compensationGain) * gainCoeff;
+        }
+        gain[f] = compensationGain;
+    }
+
+    for (int ch = 0; ch < channels; ++ch)
+        for (int f = 0; f < frames; ++f)
+            y[ch][f] = driven[ch][f] * gain[f];
+}
+
+OSTRAWEN_SAMPLE_STEP BuildTone::Lanes BuildTone::toneFrame (Lanes y, const FrameControls& controls, bool harmonic, int channels) noexcept
 {
     const double build = controls.build;
-    const double drive = controls.drive;
-    const double* characterWeights = controls.characterWeights;
     const double* filterWeights = controls.filterWeights;
 
     if (coefficientCounter == 0)
@@ -262,55 +367,7 @@ OSTRAWEN_SAMPLE_STEP BuildTone::Lanes BuildTone::processFrame (Lanes x, Lanes he
         clearResonators();
     harmonicActive = harmonicMix > 0.0;
 
-    // Warm, with a DC blocker at 12 Hz: the biased curve leaves an offset.
-    const Lanes u = x * (1.0 + 28.0 * drive);
-    const Lanes warmU = warmIntegral (u);
-    const Lanes m = antialiased (u, states[warmInput], warmU, states[warmAntiderivative], warmShape);
-    states[warmInput] = u;
-    states[warmAntiderivative] = warmU;
-    const Lanes warm = dcPole * states[dcOutput] + (m - states[dcInput]);
-    states[dcInput] = m;
-    states[dcOutput] = warm;
-
-    // Grit: a high-frequency tilt and gain into the cubic clip.
-    Lanes& e = states[gritEmphasis];
-    e = e + (x - e) * gritCoeff;
-    const Lanes v = (x + 0.5 * drive * (x - e)) * (1.0 + 40.0 * drive);
-    const Lanes gritV = gritIntegral (v);
-    const Lanes grit = antialiased (v, states[gritInput], gritV, states[gritAntiderivative], gritShape);
-    states[gritInput] = v;
-    states[gritAntiderivative] = gritV;
-
-    const Lanes mixed = characterWeights[0] * warm + characterWeights[1] * grit + characterWeights[2] * heavyOut;
-    const Lanes driven = x + (mixed - x) * drive;
-
-    double inputSum = 0.0;
-    double outputSum = 0.0;
-    for (int c = 0; c < channels; ++c)
-    {
-        inputSum += x[c] * x[c];
-        outputSum += driven[c] * driven[c];
-    }
-
-    // Level compensation: the driven signal is brought back to the input's
-    // smoothed power. The first frame that carries signal sets the gain at once.
-    inputPower = inputPower + (inputSum - inputPower) * powerCoeff;
-    outputPower = outputPower + (outputSum - outputPower) * powerCoeff;
-    const double target = outputPower > 1.0e-14 ? std::clamp (std::sqrt (inputPower / outputPower), 0.0078125, 2.0) : 1.0;
-
-    if (firstGain && inputSum > 1.0e-10)
-    {
-        compensationGain = target;
-        firstGain = false;
-    }
-    else
-    {
-        compensationGain = compensationGain + (target - compensationGain) * gainCoeff;
-    }
-
     // Tone: all three filters run every frame whatever their weights.
-    const Lanes y = driven * compensationGain;
-
     if (! sameBits (build, blendBuild))
     {
         blendBuild = build;
@@ -318,20 +375,39 @@ OSTRAWEN_SAMPLE_STEP BuildTone::Lanes BuildTone::processFrame (Lanes x, Lanes he
     }
     const double s = dryBlend;
 
-    const Outputs lp = stateVariable (states + lowpassS1, lowpassG, lowpassDenominator, y);
-    const Outputs hpFilter = stateVariable (states + highpassS1, highpassG, highpassDenominator, y);
-    const Outputs peakFilter = stateVariable (states + peakS1, peakG, peakDenominator, y);
+    // The three tone filters, and the resonators while they can be heard.
+    const bool resonators = filterWeights[2] > 0.0 && harmonicMix > 0.0;
+    alignas (64) double bands[2][numSlots], lows[2][numSlots];
+    Lanes series {};
+    for (int c = 0; c < channels; ++c)
+    {
+        runFilters<toneSlots> (filterS1[c], filterS2[c], filterG, filterDenominator, y[c], bands[c], lows[c]);
 
-    const Lanes lowpassOut = lp.low + s * (y - lp.low);
-    const Lanes hp = y - sqrt2 * hpFilter.band - hpFilter.low;
+        if (resonators)
+        {
+            constexpr int r = firstResonatorSlot;
+            runFilters<resonatorSlots> (filterS1[c] + r, filterS2[c] + r, filterG + r, filterDenominator + r, y[c],
+                                        bands[c] + r, lows[c] + r);
+            alignas (64) double terms[resonatorSlots];
+            for (int k = 0; k < resonatorSlots; ++k)
+                terms[k] = 0.04 * bands[c][r + k] * partialFades[k] * partialAmplitudes[k];
+
+            double sum = 0.0;
+            for (int k = 0; k < numPartials; ++k)
+                sum += terms[k];
+            series[c] = sum;
+        }
+    }
+
+    const auto both = [channels] (const double (*values)[numSlots], int slot)
+    {
+        return Lanes { values[0][slot], channels > 1 ? values[1][slot] : 0.0 };
+    };
+    const Lanes lpLow = both (lows, lowpassSlot);
+    const Lanes lowpassOut = lpLow + s * (y - lpLow);
+    const Lanes hp = y - sqrt2 * both (bands, highpassSlot) - both (lows, highpassSlot);
     const Lanes highpassOut = hp + s * (y - hp);
-    const Lanes band = 1.1 * peakFilter.band;
-
-    Lanes series = Lanes {};
-    if (filterWeights[2] > 0.0 && harmonicMix > 0.0)
-        for (int k = 0; k < numPartials; ++k)
-            series += 0.04 * stateVariable (states + resonatorStates + 2 * k, resonatorG[k], resonatorDenominator[k], y).band
-                      * partialFades[k] * partialAmplitudes[k];
+    const Lanes band = 1.1 * both (bands, peakSlot);
 
     const Lanes peakOut = y + 1.51188643150958 * (1.0 - harmonicMix) * band + 2.8 * harmonicMix * series;
     const Lanes tone = filterWeights[0] * lowpassOut + filterWeights[1] * highpassOut + filterWeights[2] * peakOut;
@@ -376,13 +452,27 @@ void BuildTone::processBlock (const double* const* input, double* const* output,
         double heavy[2][passFrames];
         runHeavyModels (in, heavy, channels, n, c);
 
+        // The drive stage's controls side by side, as its loops read them.
+        PassControls pass;
         for (int f = 0; f < n; ++f)
         {
-            const Lanes x { in[0][f], stereo ? in[1][f] : 0.0 };
-            const bool heavyRan = c[f].drive > 0.0 && c[f].characterWeights[2] > 0.0;
-            const Lanes heavyOut = heavyRan ? Lanes { heavy[0][f], stereo ? heavy[1][f] : 0.0 } * heavyGain : x;
-            const Lanes result = processFrame (x, heavyOut, c[f], harmonic, channels);
+            pass.drive[f] = c[f].drive;
+            pass.warm[f] = c[f].characterWeights[0];
+            pass.grit[f] = c[f].characterWeights[1];
+            pass.heavyWeight[f] = c[f].characterWeights[2];
+            pass.heavy[f] = c[f].drive > 0.0 && c[f].characterWeights[2] > 0.0;
+        }
 
+        double driven[2][passFrames];
+        for (int ch = 0; ch < channels; ++ch)
+            driveChannel (ch, in[ch], heavy[ch], pass, n, driven[ch]);
+
+        double y[2][passFrames];
+        compensate (in, driven, channels, n, y);
+
+        for (int f = 0; f < n; ++f)
+        {
+            const Lanes result = toneFrame (Lanes { y[0][f], stereo ? y[1][f] : 0.0 }, c[f], harmonic, channels);
             output[0][start + f] = result[0];
             if (stereo)
                 output[1][start + f] = result[1];

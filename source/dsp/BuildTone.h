@@ -58,12 +58,10 @@ private:
     using Lanes = lanes::Lanes;
     static constexpr int numPartials = 6;
 
-    // Every per-channel state, lane c for channel c.
+    // The per-channel states besides the filters', lane c for channel c.
     enum State
     {
-        lowpassS1, lowpassS2, highpassS1, highpassS2, peakS1, peakS2,
-        resonatorStates,                                  // s1 s2 of each partial in turn
-        warmInput = resonatorStates + 2 * numPartials,    // previous Warm shaper input
+        warmInput,                                        // previous Warm shaper input
         warmAntiderivative,                               // the Warm antiderivative at that input
         gritInput,                                        // previous Grit shaper input
         gritAntiderivative,                               // the Grit antiderivative at that input
@@ -73,18 +71,50 @@ private:
         numStates
     };
 
+    // The tone filters and the harmonic resonators are one kind of filter,
+    // run side by side in slots: the low-pass, high-pass and peak filters and
+    // a spare, then the six resonators and two spares, so that each group
+    // fills whole vectors. A spare slot has gain 0 and stays at rest.
+    enum Slot
+    {
+        lowpassSlot, highpassSlot, peakSlot,
+        firstResonatorSlot = 4,
+        numSlots = 12
+    };
+    static constexpr int toneSlots = 4;
+    static constexpr int resonatorSlots = numSlots - firstResonatorSlot;
+
     // Frames processed per pass: the Heavy models' outputs for them are
     // worked out first.
     static constexpr int passFrames = 64;
 
     void runHeavyModels (const double* const* input, double (*heavy)[passFrames], int channels, int frames,
                          const FrameControls* controls) noexcept;
-    Lanes processFrame (Lanes x, Lanes heavy, const FrameControls& controls, bool harmonic, int channels) noexcept;
+    // A pass's drive controls, one array per control.
+    struct PassControls
+    {
+        double drive[passFrames];
+        double warm[passFrames];
+        double grit[passFrames];
+        double heavyWeight[passFrames];
+        bool heavy[passFrames];    // the Heavy models ran for the frame
+    };
+
+    void driveChannel (int channel, const double* x, const double* heavy, const PassControls& controls, int frames,
+                       double* driven) noexcept;
+    void compensate (const double* const* x, const double (*driven)[passFrames], int channels, int frames,
+                     double (*y)[passFrames]) noexcept;
+    Lanes toneFrame (Lanes y, const FrameControls& controls, bool harmonic, int channels) noexcept;
+    void setFilter (int slot, double g, double damping) noexcept;
     void updateCoefficients (double build, const double* filterWeights, bool harmonic) noexcept;
     void clearStates() noexcept;
     void clearResonators() noexcept;
 
     Lanes states[numStates] {};
+    alignas (64) double filterS1[2][numSlots] {};   // per channel, the integrator states of each slot
+    alignas (64) double filterS2[2][numSlots] {};
+    alignas (64) double filterG[numSlots] {};       // tan (pi f / fs) of each slot
+    alignas (64) double filterDenominator[numSlots] {};   // 1 + g (g + k) for the slot's damping k
     ostrawen::drive::Core driveModels[2];
     double sampleRate = 48000.0;
     double powerCoeff = 0.0;
@@ -93,12 +123,8 @@ private:
     double inputPower = 0.0;
     double outputPower = 0.0;
     double compensationGain = 1.0;
-    double lowpassG = 0.0;
-    double highpassG = 0.0;
-    double peakG = 0.0;
-    double resonatorG[numPartials] {};
-    double partialAmplitudes[numPartials] {};
-    double partialFades[numPartials] {};
+    alignas (64) double partialAmplitudes[resonatorSlots] {};   // one per resonator slot (spares 0)
+    alignas (64) double partialFades[resonatorSlots] {};
     double harmonicMix = 0.0;
     double dcPole = 0.0;
     double gritCoeff = 0.0;
@@ -107,10 +133,6 @@ private:
 
     // Values that follow from the coefficients (or the last frame's Build)
     // alone, kept so that each frame does not work them out again.
-    double lowpassDenominator = 1.0;
-    double highpassDenominator = 1.0;
-    double peakDenominator = 1.0;
-    double resonatorDenominator[numPartials] {};
     double blendBuild = 0.0;
     double dryBlend = 0.0;
     double coefficientBuild = 0.0;                 // the Build the coefficients were last worked out for
