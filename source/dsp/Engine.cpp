@@ -36,6 +36,10 @@ struct Engine::Block
     double beatsPerBar = 4.0;
     double barMs = 0.0;
     double targetCycleBeats = 0.5;   // the cycle the rate settings ask for
+
+    // What the smoothed envelope controls and the stereo slews move towards.
+    double attackTarget = 5.0, releaseTarget = 40.0, lengthTarget = 65.0, depthTarget = 100.0, outputTarget = 0.0;
+    double phaseTarget = 0.0, panTarget = 0.0;
 };
 
 // Where the clock stands at one sample.
@@ -104,18 +108,39 @@ Engine::Block Engine::startBlock (const Parameters& parameters, const Timing& ti
     const double samplesPerBeat = b.clockRuns ? 60.0 * sampleRate / tempo : 0.5 * sampleRate;
     b.msPerBeat = std::max (1.0, samplesPerBeat) * 1000.0 / sampleRate;
     b.barMs = b.beatsPerBar * b.msPerBeat;
+
+    b.attackTarget = std::clamp (parameters.attackMs, 0.5, 250.0);
+    b.releaseTarget = std::clamp (parameters.releaseMs, 0.5, 500.0);
+    b.lengthTarget = std::clamp (parameters.lengthPct, 5.0, 100.0);
+    b.depthTarget = std::clamp (parameters.depthPct, 0.0, 100.0);
+    b.outputTarget = std::clamp (parameters.outputDb, -24.0, 6.0);
+    b.phaseTarget = std::clamp (parameters.stereoPhaseDeg, 0.0, 180.0) / 360.0;
+    b.panTarget = parameters.stereoMode == 1 ? 1.0 : 0.0;
     return b;
 }
 
-OSTRAWEN_SAMPLE_STEP void Engine::smoothControls (const Parameters& parameters) noexcept
+OSTRAWEN_SAMPLE_STEP bool Engine::smoothControls (const Block& block) noexcept
 {
+    const double before[] = { attackSmoothed, releaseSmoothed, lengthSmoothed, depthSmoothed, outputDbSmoothed };
     const auto smooth = [this] (double& x, double target) { x += (target - x) * smoothingCoeff; };
 
-    smooth (attackSmoothed, std::clamp (parameters.attackMs, 0.5, 250.0));
-    smooth (releaseSmoothed, std::clamp (parameters.releaseMs, 0.5, 500.0));
-    smooth (lengthSmoothed, std::clamp (parameters.lengthPct, 5.0, 100.0));
-    smooth (depthSmoothed, std::clamp (parameters.depthPct, 0.0, 100.0));
-    smooth (outputDbSmoothed, std::clamp (parameters.outputDb, -24.0, 6.0));
+    smooth (attackSmoothed, block.attackTarget);
+    smooth (releaseSmoothed, block.releaseTarget);
+    smooth (lengthSmoothed, block.lengthTarget);
+    smooth (depthSmoothed, block.depthTarget);
+    smooth (outputDbSmoothed, block.outputTarget);
+
+    const double after[] = { attackSmoothed, releaseSmoothed, lengthSmoothed, depthSmoothed, outputDbSmoothed };
+    return std::memcmp (before, after, sizeof before) == 0;
+}
+
+OSTRAWEN_SAMPLE_STEP bool Engine::slewStereo (const Block& block) noexcept
+{
+    const double before[] = { stereoPhase, panMix };
+    stereoPhase = slew (stereoPhase, block.phaseTarget, fastStep);
+    panMix = slew (panMix, block.panTarget, slowStep);
+    const double after[] = { stereoPhase, panMix };
+    return std::memcmp (before, after, sizeof before) == 0;
 }
 
 OSTRAWEN_SAMPLE_STEP Engine::Clock Engine::advanceClock (const Parameters& parameters, const Block& block, double p, bool firstOfBlock) noexcept
@@ -223,7 +248,7 @@ OSTRAWEN_SAMPLE_STEP Engine::Clock Engine::advanceClock (const Parameters& param
 
 // The Build section's controls: the fade, the smoothed amounts, the drive
 // link and the crossfaded character and filter choices.
-OSTRAWEN_SAMPLE_STEP Engine::BuildSample Engine::buildControls (const Parameters& parameters, bool sectionOn) noexcept
+OSTRAWEN_SAMPLE_STEP Engine::BuildSample Engine::buildControls (const Parameters& parameters, bool sectionOn, bool& settled) noexcept
 {
     // A prepared instance starts with the chosen character and filter rather
     // than crossfading from the constructed Heavy and Low-pass.
@@ -234,6 +259,10 @@ OSTRAWEN_SAMPLE_STEP Engine::BuildSample Engine::buildControls (const Parameters
             filterWeights[k] = parameters.filterType == k ? 1.0 : 0.0;
         }
     firstSample = false;
+
+    const double before[] = { driveAmount, driveLinkMix, characterWeights[0], characterWeights[1], characterWeights[2],
+                              filterWeights[0], filterWeights[1], filterWeights[2], buildFade, buildAmount,
+                              legacyLowpassCoeff, legacyHighpassCoeff };
 
     driveAmount = slew (driveAmount, std::clamp (parameters.drivePct / 100.0, 0.0, 1.0), slowStep);
     driveLinkMix = slew (driveLinkMix, parameters.driveLink ? 1.0 : 0.0, slowStep);
@@ -305,7 +334,23 @@ OSTRAWEN_SAMPLE_STEP Engine::BuildSample Engine::buildControls (const Parameters
         legacyDriveActive = false;
     }
 
+    // Once a step changes nothing and no coefficient waits for its update,
+    // every later step of the block would repeat it: the block's parameters
+    // are fixed.
+    const double after[] = { driveAmount, driveLinkMix, characterWeights[0], characterWeights[1], characterWeights[2],
+                             filterWeights[0], filterWeights[1], filterWeights[2], buildFade, buildAmount,
+                             legacyLowpassCoeff, legacyHighpassCoeff };
+    settled = std::memcmp (before, after, sizeof before) == 0
+              && (buildFade <= 0.0
+                  || (legacyTargetsValid && std::memcmp (&buildAmount, &legacyTargetsBuild, sizeof buildAmount) == 0
+                      && (filterWeights[0] >= 1.0 || legacyHighpassValid)));
     return s;
+}
+
+OSTRAWEN_SAMPLE_STEP void Engine::settledBuildControls() noexcept
+{
+    // What buildControls does once settled: the coefficient counter alone moves.
+    coefficientCounter = buildFade > 0.0 ? (coefficientCounter + 1) % 32 : 0;
 }
 
 OSTRAWEN_SAMPLE_STEP double Engine::outputGain() noexcept
@@ -403,8 +448,6 @@ void Engine::process (float* const* channels, int numChannels, int numSamples,
                       const Parameters& parameters, Timing timing, bool bypassed) noexcept
 {
     const Block block = startBlock (parameters, timing);
-    const double phaseTarget = std::clamp (parameters.stereoPhaseDeg, 0.0, 180.0) / 360.0;
-    const double panTarget = parameters.stereoMode == 1 ? 1.0 : 0.0;
     const bool buildOn = parameters.buildEnabled && block.clockRuns && ! bypassed;
     double p = block.start;
 
@@ -414,6 +457,12 @@ void Engine::process (float* const* channels, int numChannels, int numSamples,
         for (int c = 0; c < std::min (numChannels, 2); ++c)
             lastInput[c] = channels[c][numSamples - 1];
 
+    // Slewed and smoothed controls stop moving once they reach their
+    // block's targets (or a value they cannot leave): from then on their
+    // steps are skipped.
+    bool envelopeSettled = false, stereoSettled = false, buildSettled = false;
+    BuildSample settledBuild;
+
     for (int start = 0; start < numSamples; start += passFrames)
     {
         const int n = std::min (passFrames, numSamples - start);
@@ -421,28 +470,32 @@ void Engine::process (float* const* channels, int numChannels, int numSamples,
         for (int f = 0; f < n; ++f)
         {
             Frame& frame = passFrame[f];
-            if (! buildIdle)
-                frame.build = buildControls (parameters, buildOn);
-            stereoPhase = slew (stereoPhase, phaseTarget, fastStep);
-            panMix = slew (panMix, panTarget, slowStep);
+            if (buildSettled)
+            {
+                settledBuildControls();
+                frame.build = settledBuild;
+            }
+            else if (! buildIdle)
+            {
+                frame.build = buildControls (parameters, buildOn, buildSettled);
+                settledBuild = frame.build;
+                settledBuild.resetModels = false;
+            }
 
-            smoothControls (parameters);
+            if (! stereoSettled)
+                stereoSettled = slewStereo (block);
+            if (! envelopeSettled)
+                envelopeSettled = smoothControls (block);
+
             const Clock clock = advanceClock (parameters, block, p, start + f == 0);
             slewGains (parameters, block, clock, numChannels, bypassed);
+            passGain[0][f] = gainLeft;
+            passGain[1][f] = gainRight;
             p += block.step;
 
             if (buildIdle)
-            {
-                // With the section faded out the output is the input times
-                // the gain, written at once.
-                for (int c = 0; c < numChannels; ++c)
-                    channels[c][start + f] = static_cast<float> (static_cast<double> (channels[c][start + f])
-                                                                 * (c == 0 ? gainLeft : gainRight));
                 continue;
-            }
 
-            frame.gainLeft = gainLeft;
-            frame.gainRight = gainRight;
             frame.fade = buildFade;
             frame.legacyLowpassCoeff = legacyLowpassCoeff;
             frame.legacyHighpassCoeff = legacyHighpassCoeff;
@@ -455,8 +508,21 @@ void Engine::process (float* const* channels, int numChannels, int numSamples,
             std::copy (std::begin (filterWeights), std::end (filterWeights), tone.filterWeights);
         }
 
-        if (! buildIdle)
+        if (buildIdle)
+        {
+            // With the section faded out the output is the input times the gain.
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const double* gain = passGain[c == 0 ? 0 : 1];
+                float* out = channels[c] + start;
+                for (int f = 0; f < n; ++f)
+                    out[f] = static_cast<float> (static_cast<double> (out[f]) * gain[f]);
+            }
+        }
+        else
+        {
             writeBuildPass (channels, numChannels, start, n, passFrame, passTone, parameters);
+        }
     }
 
     if (buildIdle && numSamples > 0 && ! parameters.soundRevision)

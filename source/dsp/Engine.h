@@ -53,8 +53,6 @@ private:
     // What the control steps leave for one sample's audio.
     struct Frame
     {
-        double gainLeft = 1.0;
-        double gainRight = 1.0;
         double fade = 0.0;
         BuildSample build;
         double legacyLowpassCoeff = 0.0;
@@ -64,7 +62,9 @@ private:
 
     Block startBlock (const Parameters& parameters, const Timing& timing) const noexcept;
     Clock advanceClock (const Parameters& parameters, const Block& block, double p, bool firstOfBlock) noexcept;
-    void smoothControls (const Parameters& parameters) noexcept;
+    // Each step reports whether it changed nothing.
+    bool smoothControls (const Block& block) noexcept;
+    bool slewStereo (const Block& block) noexcept;
     void slewGains (const Parameters& parameters, const Block& block, const Clock& clock,
                     int numChannels, bool bypassed) noexcept;
     double outputGain() noexcept;
@@ -74,7 +74,8 @@ private:
     // The Build section (EngineBuild.cpp): its controls at the start of each
     // sample, and the processed samples of a pass with the fade and the
     // gains applied.
-    BuildSample buildControls (const Parameters& parameters, bool sectionOn) noexcept;
+    BuildSample buildControls (const Parameters& parameters, bool sectionOn, bool& settled) noexcept;
+    void settledBuildControls() noexcept;
     bool buildIsIdle (const Parameters& parameters, bool sectionOn) const noexcept;
     void trackInputWhileIdle (const double* lastInput, int numChannels) noexcept;
     void writeBuildPass (float* const* channels, int numChannels, int start, int frames, const Frame* frame,
@@ -156,6 +157,7 @@ private:
     double depthAsFraction = 0.0;
 
     // The current pass's samples, from the control steps to the audio.
+    double passGain[2][passFrames] {};   // gainLeft and gainRight of each sample
     Frame passFrame[passFrames];
     BuildTone::FrameControls passTone[passFrames];
 };

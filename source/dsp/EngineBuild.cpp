@@ -213,7 +213,7 @@ void Engine::writeBuildPass (float* const* channels, int numChannels, int start,
         {
             const double x = c < 2 ? dry[c][f] : static_cast<double> (channels[c][start + f]);
             const double w = c < 2 ? wet[c][f] : x;
-            const double gain = c == 0 ? frame[f].gainLeft : frame[f].gainRight;
+            const double gain = passGain[c == 0 ? 0 : 1][f];
             channels[c][start + f] = static_cast<float> ((x + (w - x) * frame[f].fade) * gain);
         }
 }
