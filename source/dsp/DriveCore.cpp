@@ -73,13 +73,13 @@ void Core::reset() noexcept
     filled = 0;
 }
 
-double Core::crossover (double x, double& high) noexcept
+inline double Core::crossover (double x, double& high) noexcept
 {
     high = highpass[1].process (highpass[0].process (x));
     return lowpass[1].process (lowpass[0].process (x));
 }
 
-void Core::store (double high, float compandedHigh) noexcept
+inline void Core::store (double high, float compandedHigh) noexcept
 {
     const int p = writePosition;
     history[p] = history[p + historySize] = high;
