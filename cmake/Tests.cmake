@@ -2,6 +2,7 @@
 #   thrennox_dsp_tests     the signal path alone (no framework at all)
 #   thrennox_plugin_tests  processor, state, presets and editor, on the shared code
 #   thrennox_host_tests    the built Thrennox.vst3 loaded the way a host loads it
+# and one script, tests/window/, for the bundle's editor in a real window.
 include(GoogleTest)
 
 file(GLOB dsp_test_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/dsp/*.cpp")
@@ -34,3 +35,16 @@ target_compile_definitions(thrennox_host_tests PRIVATE
     THRENNOX_TEST_BUNDLE="${thrennox_vst3_dir}/Thrennox.vst3"
     THRENNOX_RENDER_TOOL="$<TARGET_FILE:thrennox-render>")
 gtest_discover_tests(thrennox_host_tests DISCOVERY_TIMEOUT 60)
+
+# The preset browser in a real window on a virtual display, driven by mouse
+# and keyboard events; registered when Xvfb (xvfb-run) and xdotool are
+# installed. It runs alone, so the events it sends are not slowed by the
+# other tests.
+find_program(THRENNOX_XVFB_RUN xvfb-run)
+find_program(THRENNOX_XDOTOOL xdotool)
+if(THRENNOX_XVFB_RUN AND THRENNOX_XDOTOOL)
+    add_test(NAME PresetBrowserWindow
+        COMMAND bash "${PROJECT_SOURCE_DIR}/tests/window/preset-browser.sh"
+            "$<TARGET_FILE:thrennox-window>" "$<TARGET_FILE:thrennox-render>")
+    set_tests_properties(PresetBrowserWindow PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+endif()

@@ -291,7 +291,7 @@ void Editor::saveUserPreset()
             editor->savePanel.reset();
     }));
 
-    savePanel->nameField().grabKeyboardFocus();
+    savePanel->focusNameField();
 }
 
 //==============================================================================
