@@ -27,7 +27,7 @@ file(GLOB host_test_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/host/
 add_executable(thrennox_host_tests ${host_test_sources}
     "${PROJECT_SOURCE_DIR}/tests/helpers/JuceTestMain.cpp")
 thrennox_use_shared_code(thrennox_host_tests)
-target_link_libraries(thrennox_host_tests PRIVATE thrennox_hosting GTest::gtest)
+target_link_libraries(thrennox_host_tests PRIVATE thrennox_hosting GTest::gtest PkgConfig::FFTW PkgConfig::SNDFILE)
 target_include_directories(thrennox_host_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
 add_dependencies(thrennox_host_tests Thrennox_VST3 thrennox-render)
 target_compile_definitions(thrennox_host_tests PRIVATE

@@ -20,8 +20,12 @@
 #include <csignal>
 #include <iostream>
 
-#ifndef THRENNOX_RENDER_DEFAULT_BUNDLE
- #define THRENNOX_RENDER_DEFAULT_BUNDLE ""
+// Bundle paths relative to this program's folder; empty: not looked for.
+#ifndef THRENNOX_RENDER_BUILT_BUNDLE
+ #define THRENNOX_RENDER_BUILT_BUNDLE ""
+#endif
+#ifndef THRENNOX_RENDER_INSTALLED_BUNDLE
+ #define THRENNOX_RENDER_INSTALLED_BUNDLE ""
 #endif
 
 namespace
@@ -39,7 +43,23 @@ namespace
         return static_cast<int> (failure.code);
     }
 
-    // The bundle this build made, else the one installed for the user.
+    // Where a bundle is looked for when --bundle is not given, in this order:
+    // the one the build made (when this program runs from the build tree),
+    // the one installed with this program (/usr/bin and /usr/lib/vst3 for
+    // the Debian package), and the one installed for the user.
+    juce::Array<juce::File> bundleCandidates()
+    {
+        const auto programFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+        juce::Array<juce::File> candidates;
+
+        for (const auto* besideProgram : { THRENNOX_RENDER_BUILT_BUNDLE, THRENNOX_RENDER_INSTALLED_BUNDLE })
+            if (*besideProgram != 0)
+                candidates.add (programFolder.getChildFile (besideProgram));
+
+        candidates.add (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Thrennox.vst3"));
+        return candidates;
+    }
+
     render::MaybeFailure chooseBundle (const render::Options& options, juce::File& bundle)
     {
         if (options.bundle)
@@ -48,20 +68,23 @@ namespace
             return {};
         }
 
-        const juce::File built (juce::String (THRENNOX_RENDER_DEFAULT_BUNDLE));
-        const auto installed = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Thrennox.vst3");
+        const auto candidates = bundleCandidates();
 
-        for (const auto& candidate : { built, installed })
+        for (const auto& candidate : candidates)
         {
-            if (candidate != juce::File() && candidate.exists())
+            if (candidate.exists())
             {
                 bundle = candidate;
                 return {};
             }
         }
 
-        return render::fail (render::Exit::bundle, "no Thrennox.vst3 found (looked for " + built.getFullPathName() + " and "
-                                                       + installed.getFullPathName() + "); use --bundle PATH");
+        juce::StringArray paths;
+        for (const auto& candidate : candidates)
+            paths.add (candidate.getFullPathName());
+
+        return render::fail (render::Exit::bundle, "no Thrennox.vst3 found (looked for "
+                                                       + paths.joinIntoString (", ") + "); use --bundle PATH");
     }
 
     render::Transport::Settings transportSettings (const render::Options& options, double rate)
@@ -108,6 +131,12 @@ namespace
         if (options.action == Options::Action::help)
         {
             std::cout << usageText().toStdString();
+            return 0;
+        }
+
+        if (options.action == Options::Action::version)
+        {
+            std::cout << versionText().toStdString();
             return 0;
         }
 

@@ -43,6 +43,23 @@ inline ToolRun runTool (const juce::StringArray& arguments,
     return run;
 }
 
+// Runs a bash command line in which "TOOL" stands for thrennox-render, for
+// what only a shell gives (process substitution, pipes).
+inline ToolRun runInShell (const juce::String& commandLine)
+{
+    ToolRun run;
+    juce::ChildProcess process;
+
+    if (! process.start (juce::StringArray { "/bin/bash", "-c", commandLine.replace ("TOOL", THRENNOX_RENDER_TOOL) },
+                         juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return run;
+
+    run.output = process.readAllProcessOutput();
+    run.finished = process.waitForProcessToFinish (120000);
+    run.exitCode = static_cast<int> (process.getExitCode());
+    return run;
+}
+
 // A fresh folder under the system's temporary folder, removed afterwards.
 // mkdtemp makes it atomically, so test processes running side by side never
 // share one.
