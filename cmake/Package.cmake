@@ -19,7 +19,7 @@ find_program(THRENNOX_HELP2MAN help2man REQUIRED)
 find_program(THRENNOX_GZIP gzip REQUIRED)
 set(thrennox_render_man "${CMAKE_CURRENT_BINARY_DIR}/thrennox-render.1")
 add_custom_command(OUTPUT "${thrennox_render_man}.gz"
-    COMMAND "${THRENNOX_HELP2MAN}" --no-info --section 1 --source "Ostrawen"
+    COMMAND "${THRENNOX_HELP2MAN}" --no-info --section 1
             --name "render audio through the Thrennox VST3 plug-in"
             --output "${thrennox_render_man}" "$<TARGET_FILE:thrennox-render>"
     COMMAND "${THRENNOX_GZIP}" -9 -n -f "${thrennox_render_man}"
@@ -41,13 +41,11 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Ostrawen")
 set(CPACK_PACKAGE_CONTACT "Ostrawen")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tempo-locked rhythmic pulse effect (VST3) with a command-line renderer")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Thrennox is a VST3 audio effect: a rhythmic volume pulse locked to the
- host's tempo and bar grid, a stereo stage and a Build section (drive, a
- sweeping filter and an excitement shelf). The plug-in is installed in
- /usr/lib/vst3, where hosts look for VST3 plug-ins. thrennox-render plays
- audio files through it from the command line under a transport of your
- choosing and writes WAV files.")
+set(CPACK_PACKAGE_DESCRIPTION "Thrennox is a VST3 audio effect: a rhythmic volume pulse locked to the \
+host's tempo and bar grid, a stereo stage and a Build section (drive, a sweeping filter and an \
+excitement shelf). The plug-in is installed in /usr/lib/vst3, where hosts look for VST3 plug-ins. \
+thrennox-render plays audio files through it from the command line under a transport of your \
+choosing and writes WAV files.")
 set(CPACK_DEBIAN_PACKAGE_SECTION "sound")
 set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")

@@ -9,17 +9,17 @@ target_include_directories(thrennox_hosting PUBLIC "${PROJECT_SOURCE_DIR}/host")
 
 # thrennox-render: renders audio through a Thrennox.vst3 bundle from the
 # command line. Run from the build tree it defaults to the bundle this build
-# makes (found relative to the program), so it depends on it.
+# makes, so it depends on it.
 file(GLOB thrennox_render_sources CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/host/render/*.cpp"
     "${PROJECT_SOURCE_DIR}/host/render/*.h")
 add_executable(thrennox-render ${thrennox_render_sources})
 thrennox_use_shared_code(thrennox-render)
 target_link_libraries(thrennox-render PRIVATE thrennox_hosting PkgConfig::SNDFILE PkgConfig::SOXR)
-file(RELATIVE_PATH thrennox_render_built_bundle "${CMAKE_CURRENT_BINARY_DIR}" "${thrennox_vst3_bundle}")
 target_compile_definitions(thrennox-render PRIVATE
     THRENNOX_RENDER_VERSION="${PROJECT_VERSION}"
-    THRENNOX_RENDER_BUILT_BUNDLE="${thrennox_render_built_bundle}")
+    THRENNOX_RENDER_BUILD_FOLDER="$<TARGET_FILE_DIR:thrennox-render>"
+    THRENNOX_RENDER_BUILT_BUNDLE="${thrennox_vst3_bundle}")
 add_dependencies(thrennox-render Thrennox_VST3)
 
 # Renders every look of the editor's drawing layer into one PNG

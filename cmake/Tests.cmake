@@ -34,3 +34,8 @@ target_compile_definitions(thrennox_host_tests PRIVATE
     THRENNOX_TEST_BUNDLE="${thrennox_vst3_dir}/Thrennox.vst3"
     THRENNOX_RENDER_TOOL="$<TARGET_FILE:thrennox-render>")
 gtest_discover_tests(thrennox_host_tests DISCOVERY_TIMEOUT 60)
+
+# The Debian package: made, checked, unpacked into a temporary root and run there.
+add_test(NAME DebianPackage.BuildsInstallsAndRenders
+    COMMAND bash "${PROJECT_SOURCE_DIR}/tests/package/DebianPackageTest.sh"
+            "${CMAKE_BINARY_DIR}" "${PROJECT_VERSION}" "$<TARGET_FILE:thrennox-render>" "${thrennox_vst3_bundle}")

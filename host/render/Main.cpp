@@ -18,9 +18,14 @@
 
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 
-// Bundle paths relative to this program's folder; empty: not looked for.
+// The build tree this program was built in and the bundle built there, and
+// the installed bundle's path relative to the installed program's folder.
+#ifndef THRENNOX_RENDER_BUILD_FOLDER
+ #define THRENNOX_RENDER_BUILD_FOLDER ""
+#endif
 #ifndef THRENNOX_RENDER_BUILT_BUNDLE
  #define THRENNOX_RENDER_BUILT_BUNDLE ""
 #endif
@@ -50,11 +55,17 @@ namespace
     juce::Array<juce::File> bundleCandidates()
     {
         const auto programFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+        const juce::String buildFolder (THRENNOX_RENDER_BUILD_FOLDER), installed (THRENNOX_RENDER_INSTALLED_BUNDLE);
         juce::Array<juce::File> candidates;
 
-        for (const auto* besideProgram : { THRENNOX_RENDER_BUILT_BUNDLE, THRENNOX_RENDER_INSTALLED_BUNDLE })
-            if (*besideProgram != 0)
-                candidates.add (programFolder.getChildFile (besideProgram));
+        std::error_code unused;
+
+        if (buildFolder.isNotEmpty()
+            && std::filesystem::equivalent (programFolder.getFullPathName().toStdString(), buildFolder.toStdString(), unused))
+            candidates.add (juce::File (juce::String (THRENNOX_RENDER_BUILT_BUNDLE)));
+
+        if (installed.isNotEmpty())
+            candidates.add (programFolder.getChildFile (installed));
 
         candidates.add (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Thrennox.vst3"));
         return candidates;
