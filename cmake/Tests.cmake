@@ -32,7 +32,8 @@ target_include_directories(thrennox_host_tests PRIVATE "${PROJECT_SOURCE_DIR}/te
 add_dependencies(thrennox_host_tests Thrennox_VST3 thrennox-render)
 target_compile_definitions(thrennox_host_tests PRIVATE
     THRENNOX_TEST_BUNDLE="${thrennox_vst3_dir}/Thrennox.vst3"
-    THRENNOX_RENDER_TOOL="$<TARGET_FILE:thrennox-render>")
+    THRENNOX_RENDER_TOOL="$<TARGET_FILE:thrennox-render>"
+    THRENNOX_PROJECT_VERSION="${PROJECT_VERSION}")
 gtest_discover_tests(thrennox_host_tests DISCOVERY_TIMEOUT 60)
 
 # The Debian package: made, checked, unpacked into a temporary root and run there.

@@ -401,8 +401,16 @@ TEST (RenderToolListing, HelpNamesEveryOption)
 
     for (const auto* option : { "--output", "--bit-depth", "--bundle", "--preset", "--state", "--set", "--bpm", "--timesig",
                                 "--start-beat", "--stopped", "--no-playhead", "--loop", "--sample-rate", "--block-size",
-                                "--seconds", "--list-parameters", "--list-presets" })
+                                "--seconds", "--list-parameters", "--list-presets", "--input", "--editor-png", "--width",
+                                "--quiet", "--help", "--version" })
         EXPECT_NE (run.output.indexOf (option), -1) << option;
+}
+
+TEST (RenderToolListing, VersionIsTheProjectVersion)
+{
+    const auto run = runTool ({ "--version" });
+    ASSERT_EQ (run.exitCode, 0);
+    EXPECT_EQ (run.output, juce::String ("thrennox-render ") + THRENNOX_PROJECT_VERSION + "\n");
 }
 
 //==============================================================================
