@@ -9,7 +9,7 @@
 #     preset): the sound saved afterwards is the preset's, not the edited one.
 # Sounds are compared through thrennox-render --list-parameters.
 #
-#   tests/window/preset-browser.sh THRENNOX_WINDOW THRENNOX_RENDER
+#   tests/window/PresetBrowserWindowTest.sh THRENNOX_WINDOW THRENNOX_RENDER
 #
 # Needs xvfb (xvfb-run), xauth and xdotool.
 set -euo pipefail
