@@ -1,3 +1,4 @@
+#include "helpers/FileSizeLimit.h"
 #include "helpers/RecordingSystemActions.h"
 #include "helpers/TemporaryHome.h"
 #include "ui/Manual.h"
@@ -6,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace
@@ -44,33 +43,6 @@ ino_t inodeOf (const juce::File& file)
     struct stat info {};
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_ino : 0;
 }
-
-// Makes every write past `bytes` into any regular file fail with EFBIG, which
-// stops even root; the signal that would otherwise end the process is ignored.
-class ScopedFileSizeLimit
-{
-public:
-    explicit ScopedFileSizeLimit (rlim_t bytes)
-    {
-        ::getrlimit (RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        rlimit limited = saved;
-        limited.rlim_cur = bytes;
-        applied = ::setrlimit (RLIMIT_FSIZE, &limited) == 0;
-    }
-
-    ~ScopedFileSizeLimit()
-    {
-        ::setrlimit (RLIMIT_FSIZE, &saved);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-    bool applied = false;
-
-private:
-    rlimit saved {};
-    void (*previousHandler) (int) = SIG_DFL;
-};
 
 // The manual's export location inside a temporary home folder, and a stand-in
 // for the manual that is larger than the framework's stream buffer.
