@@ -36,6 +36,28 @@ namespace
             other.getStateInformation (block);
             return block;
         }
+
+        // "Outside.thrennox" in a folder beside the user folder, holding
+        // Attack 66 ms while the editor's own Attack is 5 ms.
+        juce::File presetOutsideTheUserFolder()
+        {
+            set (ids::attackMs, 66.0f);
+            const auto outside = home.path().getChildFile ("elsewhere/Outside.thrennox");
+            EXPECT_TRUE (outside.getParentDirectory().createDirectory().wasOk());
+            EXPECT_TRUE (ui::presets::save (processor, "Outside", outside.getParentDirectory()).existsAsFile());
+            set (ids::attackMs, 5.0f);
+            return outside;
+        }
+
+        // That preset imported, but its copy not saved.
+        void expectLoadedButNotImported()
+        {
+            EXPECT_FLOAT_EQ (value (ids::attackMs), 66.0f);
+            ASSERT_EQ (system.warnings.size(), 1u);
+            EXPECT_EQ (system.warnings[0].title, "Preset not imported");
+            EXPECT_EQ (system.warnings[0].message, "The sound loaded, but could not be added to the user folder.");
+            EXPECT_EQ (shown(), "Outside");
+        }
     };
 }
 
@@ -359,32 +381,20 @@ TEST_F (PresetBrowser, ImportingFromTheUserFolderAddsANumberedCopyAndSelectsIt)
 
 TEST_F (PresetBrowser, ImportWhoseCopyFailsKeepsTheSoundAndSaysSo)
 {
-    set (ids::attackMs, 66.0f);
-    const auto outside = home.path().getChildFile ("elsewhere/Outside.thrennox");
-    ASSERT_TRUE (outside.getParentDirectory().createDirectory().wasOk());
-    ASSERT_TRUE (ui::presets::save (processor, "Outside", outside.getParentDirectory()).existsAsFile());
-    set (ids::attackMs, 5.0f);
+    const auto outside = presetOutsideTheUserFolder();
     block (userFolder());
 
     choose (importId);
     system.answerLastFileChoice (outside);
 
-    EXPECT_FLOAT_EQ (value (ids::attackMs), 66.0f);
-    ASSERT_EQ (system.warnings.size(), 1u);
-    EXPECT_EQ (system.warnings[0].title, "Preset not imported");
-    EXPECT_EQ (system.warnings[0].message, "The sound loaded, but could not be added to the user folder.");
-    EXPECT_EQ (shown(), "Outside");
+    expectLoadedButNotImported();
     EXPECT_EQ (selected(), 0);
     EXPECT_FALSE (hasItem (deleteId));
 }
 
 TEST_F (PresetBrowser, ImportOntoAFullDiskKeepsTheSoundSaysSoAndLeavesNoFile)
 {
-    set (ids::attackMs, 66.0f);
-    const auto outside = home.path().getChildFile ("elsewhere/Outside.thrennox");
-    ASSERT_TRUE (outside.getParentDirectory().createDirectory().wasOk());
-    ASSERT_TRUE (ui::presets::save (processor, "Outside", outside.getParentDirectory()).existsAsFile());
-    set (ids::attackMs, 5.0f);
+    const auto outside = presetOutsideTheUserFolder();
     ASSERT_TRUE (userFolder().createDirectory().wasOk());
 
     choose (importId);
@@ -394,11 +404,7 @@ TEST_F (PresetBrowser, ImportOntoAFullDiskKeepsTheSoundSaysSoAndLeavesNoFile)
         system.answerLastFileChoice (outside);
     }
 
-    EXPECT_FLOAT_EQ (value (ids::attackMs), 66.0f);
-    ASSERT_EQ (system.warnings.size(), 1u);
-    EXPECT_EQ (system.warnings[0].title, "Preset not imported");
-    EXPECT_EQ (system.warnings[0].message, "The sound loaded, but could not be added to the user folder.");
-    EXPECT_EQ (shown(), "Outside");
+    expectLoadedButNotImported();
     EXPECT_FALSE (hasItem (deleteId)) << "no copy to delete";
     EXPECT_TRUE (userFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").isEmpty())
         << "a partial or temporary copy was left in the user folder";
