@@ -7,6 +7,7 @@
 #include "Editor.h"
 
 #include "PresetSavePanel.h"
+#include "ui/RawFileNames.h"
 
 namespace ui
 {
@@ -306,7 +307,7 @@ void Editor::confirmDelete()
     if (! file.existsAsFile())
         return;
 
-    system.confirm (this, "Delete user preset?", "Delete " + file.getFileName() + "?", "Delete", "Cancel",
+    system.confirm (this, "Delete user preset?", "Delete " + readableFileName (file) + "?", "Delete", "Cancel",
                     [safeEditor = SafePointer<Editor> (this), file] (bool confirmed)
                     {
                         auto* editor = safeEditor.getComponent();

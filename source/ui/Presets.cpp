@@ -8,6 +8,7 @@
 #include "BinaryData.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ui::presets
 {
@@ -39,11 +40,19 @@ juce::Array<juce::File> userFiles (const juce::File& folder)
 {
     auto files = filesWithExtension (folder, extension);
 
-    // Natural order ignoring case; names equal but for case keep a fixed order.
+    // Natural order ignoring case; names equal but for case keep a fixed
+    // order. Compared as readable text: the framework's own name functions
+    // are not safe on names that are not UTF-8.
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
     {
-        const auto order = a.getFileName().compareNatural (b.getFileName(), false);
-        return order != 0 ? order < 0 : a.getFileName() < b.getFileName();
+        const auto nameA = readableFileName (a), nameB = readableFileName (b);
+        const auto order = nameA.compareNatural (nameB, false);
+
+        if (order != 0)
+            return order < 0;
+
+        return nameA != nameB ? nameA < nameB
+                              : std::strcmp (a.getFullPathName().toRawUTF8(), b.getFullPathName().toRawUTF8()) < 0;
     });
 
     return files;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -419,6 +421,19 @@ TEST_F (UserPresets, ANameThatIsNotUtf8ListsReadablyAndLoads)
         Processor reader;
         ASSERT_TRUE (ui::presets::loadUserFile (reader, listed[0]));
         EXPECT_EQ (rawValue (reader, ids::attackMs), 42.0f);
+    }
+
+    // All of them side by side: each listed once, and each loads.
+    std::vector<std::unique_ptr<RawlyNamedFile>> all;
+    for (const auto& c : cases)
+        all.push_back (std::make_unique<RawlyNamedFile> (folder, c.raw, state));
+
+    const auto listed = ui::presets::userFiles (folder);
+    EXPECT_EQ (listed.size(), (int) std::size (cases));
+    for (const auto& file : listed)
+    {
+        Processor reader;
+        EXPECT_TRUE (ui::presets::loadUserFile (reader, file)) << ui::presets::displayName (file);
     }
 
     // Valid names in any script show as they are.

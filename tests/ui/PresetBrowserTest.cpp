@@ -450,6 +450,14 @@ TEST_F (PresetBrowser, AUserPresetWhoseNameIsNotUtf8ShowsReadablyAndLoads)
     EXPECT_FLOAT_EQ (value (ids::attackMs), 77.0f);
     EXPECT_EQ (shown(), readable);
     EXPECT_EQ (selected(), firstUserId);
+
+    // It can be deleted as any other, and the question names it readably.
+    choose (deleteId);
+    ASSERT_EQ (system.confirmations.size(), 1u);
+    EXPECT_EQ (system.confirmations[0].message, "Delete " + readable + ".thrennox?");
+    system.answerLastConfirmation (true);
+    EXPECT_FALSE (juce::File (path).exists());
+    EXPECT_EQ (shown(), "Custom");
 }
 
 TEST_F (PresetBrowser, ImportingSomethingElseChangesNothing)
