@@ -215,16 +215,7 @@ TEST_F (RenderToolErrors, AFullDiskFailsTheRenderAndLeavesTheOutputAsItWas)
     {
         juce::StringArray command { "prlimit", "--fsize=" + juce::String (bytes), "--", THRENNOX_RENDER_TOOL };
         command.addArray (renderTo ("full.wav", { "--quiet" }));
-
-        ToolRun run;
-        juce::ChildProcess process;
-        if (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        {
-            run.output = process.readAllProcessOutput();
-            run.finished = process.waitForProcessToFinish (120000);
-            run.exitCode = static_cast<int> (process.getExitCode());
-        }
-        return run;
+        return runCommand (command);
     };
 
     // The size of the finished file, from a render with room.
@@ -236,7 +227,6 @@ TEST_F (RenderToolErrors, AFullDiskFailsTheRenderAndLeavesTheOutputAsItWas)
 
     const auto target = outputs.file ("full.wav");
     ASSERT_TRUE (target.replaceWithText ("an earlier render"));
-    const auto before = outputs.entries().joinIntoString (", ");
 
     const struct { const char* name; juce::int64 limit; } cases[] = {
         { "no room at all", 0 },
@@ -247,24 +237,17 @@ TEST_F (RenderToolErrors, AFullDiskFailsTheRenderAndLeavesTheOutputAsItWas)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.name);
-        const auto run = limited (c.limit);
-
-        ASSERT_TRUE (run.finished);
-        EXPECT_EQ (run.exitCode, output) << run.output;
-        const auto lines = juce::StringArray::fromLines (run.output.trim());
-        EXPECT_EQ (lines.size(), 1) << run.output;
-        EXPECT_TRUE (lines[0].startsWith ("thrennox-render: could not write " + target.getFullPathName())) << run.output;
-        EXPECT_EQ (outputs.entries().joinIntoString (", "), before) << "a partial or temporary file was left";
-        EXPECT_EQ (target.loadFileAsString(), "an earlier render");
+        expectFailedRun (c.name, [&] { return limited (c.limit); }, "could not write " + target.getFullPathName(), output);
+        EXPECT_EQ (target.loadFileAsString(), "an earlier render") << c.name;
     }
 
     // With room for exactly the file the same render works.
+    const auto before = outputs.entries();
     const auto run = limited (size);
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_EQ (target.getSize(), size);
     EXPECT_TRUE (readAudio (target).valid);
-    EXPECT_EQ (outputs.entries().joinIntoString (", "), before);
+    EXPECT_EQ (outputs.entries(), before);
 }
 
 TEST_F (RenderToolErrors, AnInterruptedRenderLeavesNothingBehind)
