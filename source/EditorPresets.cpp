@@ -7,6 +7,7 @@
 #include "Editor.h"
 
 #include "PresetSavePanel.h"
+#include "ui/RawFileNames.h"
 
 namespace ui
 {
@@ -66,7 +67,7 @@ void Editor::refreshPresets()
     userPresetFiles = presets::userFiles (presets::userFolder());
 
     for (int i = 0; i < userPresetFiles.size(); ++i)
-        presetMenu.addItem (userPresetFiles.getReference (i).getFileNameWithoutExtension(), firstUserId + i);
+        presetMenu.addItem (presets::displayName (userPresetFiles.getReference (i)), firstUserId + i);
 
     if (userPresetFiles.isEmpty())
     {
@@ -176,7 +177,7 @@ void Editor::loadUserPreset (const juce::File& file)
         return;
     }
 
-    rememberPreset (file.getFileNameWithoutExtension(), file);
+    rememberPreset (presets::displayName (file), file);
 }
 
 void Editor::rememberPreset (const juce::String& name, const juce::File& file)
@@ -271,7 +272,7 @@ void Editor::saveUserPreset()
         if (saved == juce::File())
             return false;
 
-        editor->rememberPreset (saved.getFileNameWithoutExtension(), saved);
+        editor->rememberPreset (presets::displayName (saved), saved);
         editor->refreshPresets();
         return true;
     };
@@ -318,13 +319,13 @@ void Editor::imported (const juce::File& chosen)
 
     // The sound is applied; keep a copy among the user presets, numbered
     // when the name is taken (importing from the user folder itself included).
-    const auto name = chosen.getFileNameWithoutExtension();
+    const auto name = presets::displayName (chosen);
     const auto copy = presets::save (processor, name, presets::userFolder());
 
     if (copy == juce::File())
         system.showWarning (notImportedTitle, notImportedMessage);
 
-    rememberPreset (copy != juce::File() ? copy.getFileNameWithoutExtension() : name, copy);
+    rememberPreset (copy != juce::File() ? presets::displayName (copy) : name, copy);
     refreshPresets();
 }
 
@@ -347,7 +348,7 @@ void Editor::confirmDelete()
     if (! file.existsAsFile())
         return;
 
-    system.confirm (this, "Delete user preset?", "Delete " + file.getFileName() + "?", "Delete", "Cancel",
+    system.confirm (this, "Delete user preset?", "Delete " + readableFileName (file) + "?", "Delete", "Cancel",
                     [safeEditor = SafePointer<Editor> (this), file] (bool confirmed)
                     {
                         auto* editor = safeEditor.getComponent();

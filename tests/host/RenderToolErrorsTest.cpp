@@ -206,6 +206,50 @@ TEST_F (RenderToolErrors, AFailedRenderLeavesAnExistingOutputAsItWas)
     EXPECT_EQ (outputs.entries(), juce::StringArray ({ "keep.wav", "taken.wav" }));
 }
 
+// A full disk, made with a file-size limit on the tool's own process
+// (prlimit), which stops root too: wherever the limit cuts the file, the
+// render fails with its message and the output folder stays as it was.
+TEST_F (RenderToolErrors, AFullDiskFailsTheRenderAndLeavesTheOutputAsItWas)
+{
+    const auto limited = [this] (juce::int64 bytes)
+    {
+        juce::StringArray command { "prlimit", "--fsize=" + juce::String (bytes), "--", THRENNOX_RENDER_TOOL };
+        command.addArray (renderTo ("full.wav", { "--quiet" }));
+        return runCommand (command);
+    };
+
+    // The size of the finished file, from a render with room.
+    const auto sized = runTool (renderTo ("sized.wav", { "--quiet" }));
+    ASSERT_EQ (sized.exitCode, 0) << sized.output;
+    const auto size = outputs.file ("sized.wav").getSize();
+    ASSERT_GT (size, 20000) << "more than the framework's stream buffer";
+    ASSERT_TRUE (outputs.file ("sized.wav").deleteFile());
+
+    const auto target = outputs.file ("full.wav");
+    ASSERT_TRUE (target.replaceWithText ("an earlier render"));
+
+    const struct { const char* name; juce::int64 limit; } cases[] = {
+        { "no room at all", 0 },
+        { "room for part of the header", 20 },
+        { "room for half the file", size / 2 },
+        { "room for all but the last byte", size - 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        expectFailedRun (c.name, [&] { return limited (c.limit); }, "could not write " + target.getFullPathName(), output);
+        EXPECT_EQ (target.loadFileAsString(), "an earlier render") << c.name;
+    }
+
+    // With room for exactly the file the same render works.
+    const auto before = outputs.entries();
+    const auto run = limited (size);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (target.getSize(), size);
+    EXPECT_TRUE (readAudio (target).valid);
+    EXPECT_EQ (outputs.entries(), before);
+}
+
 TEST_F (RenderToolErrors, AnInterruptedRenderLeavesNothingBehind)
 {
     // An hour of demo signal takes long enough to be stopped half way.
