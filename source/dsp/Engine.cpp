@@ -1,5 +1,6 @@
 #include "dsp/Engine.h"
 
+#include "dsp/InputGuard.h"
 #include "dsp/PulseShape.h"
 #include "dsp/WideClones.h"
 
@@ -447,6 +448,9 @@ OSTRAWEN_WIDE_CLONES
 void Engine::process (float* const* channels, int numChannels, int numSamples,
                       const Parameters& parameters, Timing timing, bool bypassed) noexcept
 {
+    // Everything below, every state included, only ever sees finite input.
+    guardInput (channels, numChannels, numSamples);
+
     const Block block = startBlock (parameters, timing);
     const bool buildOn = parameters.buildEnabled && block.clockRuns && ! bypassed;
     double p = block.start;
