@@ -24,6 +24,10 @@ Core::Core()
 
 void Core::prepare (double sampleRate) noexcept
 {
+    // The kernels are chosen on first use; that first use is here, on the
+    // preparing thread, never on the audio thread.
+    kernels::chosen();
+
     const double r = std::max (std::min (sampleRate, 192000.0), 32000.0);
 
     reset();

@@ -35,6 +35,7 @@ struct Setting
     bool playing = true;
     bool bypassBlocks = false;
     bool badSamples = false;   // NaN, infinities and a huge value in every block
+    int blockSize = 512;
 };
 
 TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
@@ -53,6 +54,11 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
         { "non-finite input, every build feature", { { "build_enabled", 1 }, { "build_pct", 100 }, { "drive_pct", 100 },
                                                      { "drive_character", 2 }, { "filter_type", 2 }, { "harmonic_mode", 1 } },
           true, false, true },
+        // Blocks that end inside the engine's passes and the drive model's groups of frames.
+        { "every build feature, short odd blocks", { { "build_enabled", 1 }, { "build_pct", 60 }, { "drive_pct", 100 },
+                                                     { "drive_character", 2 }, { "filter_type", 2 }, { "harmonic_mode", 1 },
+                                                     { "stereo_mode", 1 }, { "stereo_phase", 120 } },
+          true, false, false, 61 },
     };
 
     for (const double sampleRate : { 44100.0, 48000.0 })
@@ -75,7 +81,8 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
                 processor.setPlayHead (&playHead);
                 processor.prepareToPlay (sampleRate, 512);
 
-                juce::AudioBuffer<float> buffer (2, 512);
+                const int n = setting.blockSize;
+                juce::AudioBuffer<float> buffer (2, n);
                 juce::MidiBuffer midi;
                 juce::Random noise (3);
 
@@ -83,7 +90,7 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
                 for (int block = 0; block < 200; ++block)
                 {
                     for (int ch = 0; ch < 2; ++ch)
-                        for (int i = 0; i < 512; ++i)
+                        for (int i = 0; i < n; ++i)
                             buffer.setSample (ch, i, noise.nextFloat() - 0.5f);
 
                     if (setting.badSamples)
@@ -105,9 +112,9 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
                     locks += counts.locks;
 
                     for (int ch = 0; ch < 2; ++ch)
-                        for (int i = 0; i < 512; ++i)
+                        for (int i = 0; i < n; ++i)
                             nonFinite += std::isfinite (buffer.getSample (ch, i)) ? 0 : 1;
-                    playHead.advance (512, sampleRate);
+                    playHead.advance (n, sampleRate);
                 }
 
                 const auto where = juce::String (setting.name) + (earlierRevision ? ", earlier revision" : "")
