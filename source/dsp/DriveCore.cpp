@@ -72,6 +72,7 @@ void Core::reset() noexcept
         section->s1 = section->s2 = 0.0;
 
     std::fill (std::begin (history), std::end (history), 0.0);
+    std::fill (std::begin (raw), std::end (raw), 0.0f);
     std::fill (std::begin (companded), std::end (companded), 0.0f);
     writePosition = 0;
     filled = 0;
@@ -86,12 +87,15 @@ inline double Core::crossover (double x, double& high) noexcept
 inline void Core::store (double high, float compandedHigh) noexcept
 {
     const int p = writePosition;
+    const float rawHigh = static_cast<float> (high);
     history[p] = history[p + historySize] = high;
+    raw[p] = raw[p + historySize] = rawHigh;
     companded[p] = companded[p + historySize] = compandedHigh;
 
     if (p < kernels::laneFrames)
     {
         history[p + 2 * historySize] = high;
+        raw[p + 2 * historySize] = rawHigh;
         companded[p + 2 * historySize] = compandedHigh;
     }
 
@@ -146,10 +150,22 @@ void Core::processBlock (const double* x, double* y, int frames) noexcept
         double part[kernels::laneFrames] {};
         if (ready)
         {
+            // At rates where every tap is whole the network reads the rings
+            // themselves; otherwise the interpolated features are worked out.
             kernels::Features features;
+            kernels::FeatureRows rows;
+            if (taps.wholeTaps)
+            {
+                rows = kernels::wholeTapRows (raw + first, companded + first, taps);
+            }
+            else
+            {
+                implementation.features (history + first, taps, n, features);
+                rows = kernels::rowsOf (features);
+            }
+
             float sums[kernels::laneFrames];
-            implementation.features ({ history + first, companded + first }, taps, n, features);
-            implementation.network (features, n, sums);
+            implementation.network (rows, n, sums);
             implementation.outputStage (sums, part, n);
         }
         else

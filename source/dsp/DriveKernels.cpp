@@ -18,6 +18,25 @@ void planTaps (TapPlan& plan, const std::int32_t* delays, const double* fraction
     }
 }
 
+FeatureRows rowsOf (const Features& features) noexcept
+{
+    FeatureRows rows;
+    for (int i = 0; i < numFeatures; ++i)
+        rows.row[i] = features.value[i];
+    return rows;
+}
+
+FeatureRows wholeTapRows (const float* raw, const float* companded, const TapPlan& plan) noexcept
+{
+    FeatureRows rows;
+    for (int i = 0; i < numTaps; ++i)
+    {
+        rows.row[i] = raw - plan.delays[i];
+        rows.row[numTaps + i] = companded - plan.delays[i];
+    }
+    return rows;
+}
+
 // The plain C++ kernels: each loop over the lanes is written so that the
 // compiler can vectorise it, and each lane does the scalar arithmetic of one
 // frame in its order.
@@ -32,39 +51,26 @@ namespace
             c[i] = math::compandedFeature (v[i]);
     }
 
-    void features (const Rings& rings, const TapPlan& plan, int frames, Features& out) noexcept
+    void features (const double* history, const TapPlan& plan, int frames, Features& out) noexcept
     {
         for (int i = 0; i < numTaps; ++i)
         {
-            const std::int32_t d = plan.delays[i];
-            const double* newer = rings.history - d;
+            // A whole tap's companded input is its stored sample, as if read
+            // from a companded history.
+            const double* newer = history - plan.delays[i];
+            const double f = plan.fractions[i];
             float* raw = out.value[i];
+            double inputs[laneFrames];
+            for (int l = 0; l < frames; ++l)
+            {
+                const double a = newer[l];
+                const double interpolated = a + (newer[l - 1] - a) * f;
+                raw[l] = static_cast<float> (interpolated);
+                inputs[l] = f == 0.0 ? a : interpolated;
+            }
+
             float* companded = out.value[numTaps + i];
-
-            if (plan.wholeTaps)
-            {
-                for (int l = 0; l < frames; ++l)
-                {
-                    raw[l] = static_cast<float> (newer[l]);
-                    companded[l] = rings.companded[l - d];
-                }
-            }
-            else
-            {
-                // A whole tap's companded input is its stored sample, as if
-                // read from a companded history.
-                const double f = plan.fractions[i];
-                double inputs[laneFrames];
-                for (int l = 0; l < frames; ++l)
-                {
-                    const double a = newer[l];
-                    const double interpolated = a + (newer[l - 1] - a) * f;
-                    raw[l] = static_cast<float> (interpolated);
-                    inputs[l] = f == 0.0 ? a : interpolated;
-                }
-                compand (inputs, companded, frames);
-            }
-
+            compand (inputs, companded, frames);
             for (int l = frames; l < laneFrames; ++l)
                 raw[l] = companded[l] = 0.0f;
         }
@@ -76,16 +82,21 @@ namespace
             y[i] = static_cast<float> (activation (x[i]));
     }
 
-    void network (const Features& in, int frames, float* sums) noexcept
+    void network (const FeatureRows& in, int frames, float* sums) noexcept
     {
         float sum1[numHidden1][laneFrames] {};
         for (int i = 0; i < numFeatures; ++i)
+        {
+            float f[laneFrames];
+            for (int l = 0; l < laneFrames; ++l)
+                f[l] = l < frames ? in.row[i][l] : 0.0f;
             for (int j = 0; j < numHidden1; ++j)
             {
                 const float w = data::w0[i][j];
                 for (int l = 0; l < laneFrames; ++l)
-                    sum1[j][l] += in.value[i][l] * w;
+                    sum1[j][l] += f[l] * w;
             }
+        }
 
         float h1[numHidden1][laneFrames];
         activate (sum1[0], h1[0], numHidden1 * laneFrames);

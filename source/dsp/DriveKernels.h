@@ -40,24 +40,29 @@ struct TapPlan
 
 void planTaps (TapPlan& plan, const std::int32_t* delays, const double* fractions) noexcept;
 
-// A model's rings as a group of frames reads them: history[l] is the newest
-// high-band sample of lane l's frame (older samples at lower addresses), and
-// companded[l] its companded float; the companded ring is kept only at rates
-// where every tap is whole.
-struct Rings
-{
-    const double* history;
-    const float* companded;
-};
-
-// The network's inputs for a group, lanes side by side: value[i][l] is
+// The network's inputs for a group, lanes side by side: row[i][l] is
 // feature i of lane l's frame. Features 0 ... 37 are float (raw tap i),
 // 38 ... 75 float (asinh (256 raw) / 6) of the same taps (a whole tap's is
-// the stored one of its sample). Lanes past the group's frames hold 0.
+// the stored one of its sample). What lanes past the group's frames hold is
+// not used.
+struct FeatureRows
+{
+    const float* row[numFeatures];
+};
+
+// Features worked out for a group (at rates with fractional taps).
 struct Features
 {
     alignas (64) float value[numFeatures][laneFrames];
 };
+
+FeatureRows rowsOf (const Features& features) noexcept;
+
+// At rates where every tap is whole, each feature of a group is a run of a
+// ring: the float ring of the high band (raw) or the companded one. raw[l]
+// and companded[l] are lane l's newest entries, older ones at lower
+// addresses; the rows point straight into the rings.
+FeatureRows wholeTapRows (const float* raw, const float* companded, const TapPlan& plan) noexcept;
 
 // One implementation of the kernels. All of them compute the same bits.
 struct Implementation
@@ -69,13 +74,15 @@ struct Implementation
     // the maths library's asinh gives.
     void (*compand) (const double* v, float* c, int count) noexcept;
 
-    // The features of `frames` (1 ... 16) consecutive frames.
-    void (*features) (const Rings& rings, const TapPlan& plan, int frames, Features& out) noexcept;
+    // The features of `frames` (1 ... 16) consecutive frames at a rate with
+    // fractional taps; history[l] is lane l's newest high-band sample, older
+    // ones at lower addresses. Lanes past the frames hold 0.
+    void (*features) (const double* history, const TapPlan& plan, int frames, Features& out) noexcept;
 
     // Each frame's network output sum o, before the output stage: every
     // layer's sums start at 0 and add their terms in index order in single
     // precision, each passes the activation and is kept as a float.
-    void (*network) (const Features& in, int frames, float* sums) noexcept;
+    void (*network) (const FeatureRows& in, int frames, float* sums) noexcept;
 
     // part[l] = 0.0632455532 activation (15.962098519751036 o[l]), in double.
     void (*outputStage) (const float* sums, double* parts, int frames) noexcept;

@@ -181,43 +181,27 @@ namespace
     }
 
     OSTRAWEN_AVX2
-    void features (const Rings& rings, const TapPlan& plan, int frames, Features& out) noexcept
+    void features (const double* history, const TapPlan& plan, int frames, Features& out) noexcept
     {
-        if (plan.wholeTaps)
+        // A whole tap's companded input is its stored sample, as if read from
+        // a companded history.
+        alignas (32) double inputs[numTaps][laneFrames];
+        for (int i = 0; i < numTaps; ++i)
         {
-            for (int i = 0; i < numTaps; ++i)
+            const double* newer = history - plan.delays[i];
+            const __m256d f = splat (plan.fractions[i]);
+            const bool whole = plan.fractions[i] == 0.0;
+            for (int l = 0; l < laneFrames; l += 4)
             {
-                const std::int32_t d = plan.delays[i];
-                const double* newer = rings.history - d;
-                float* raw = out.value[i];
-                for (int l = 0; l < laneFrames; l += 4)
-                    _mm_store_ps (raw + l, _mm256_cvtpd_ps (_mm256_loadu_pd (newer + l)));
-                for (int l = 0; l < laneFrames; l += 8)
-                    _mm256_store_ps (out.value[numTaps + i] + l, _mm256_loadu_ps (rings.companded - d + l));
+                const __m256d a = _mm256_loadu_pd (newer + l);
+                const __m256d raw = add (a, mul (_mm256_sub_pd (_mm256_loadu_pd (newer + l - 1), a), f));
+                _mm_store_ps (out.value[i] + l, _mm256_cvtpd_ps (raw));
+                _mm256_store_pd (inputs[i] + l, whole ? a : raw);
             }
+            for (int l = frames; l < laneFrames; ++l)
+                inputs[i][l] = 0.0;
         }
-        else
-        {
-            // Interpolated taps; a whole tap's companded input is its
-            // stored sample, as if read from a companded history.
-            alignas (32) double inputs[numTaps][laneFrames];
-            for (int i = 0; i < numTaps; ++i)
-            {
-                const double* newer = rings.history - plan.delays[i];
-                const __m256d f = splat (plan.fractions[i]);
-                const bool whole = plan.fractions[i] == 0.0;
-                for (int l = 0; l < laneFrames; l += 4)
-                {
-                    const __m256d a = _mm256_loadu_pd (newer + l);
-                    const __m256d raw = add (a, mul (_mm256_sub_pd (_mm256_loadu_pd (newer + l - 1), a), f));
-                    _mm_store_ps (out.value[i] + l, _mm256_cvtpd_ps (raw));
-                    _mm256_store_pd (inputs[i] + l, whole ? a : raw);
-                }
-                for (int l = frames; l < laneFrames; ++l)
-                    inputs[i][l] = 0.0;
-            }
-            compand (inputs[0], out.value[numTaps], numTaps * laneFrames);
-        }
+        compand (inputs[0], out.value[numTaps], numTaps * laneFrames);
 
         if (frames < laneFrames)
             for (int i = 0; i < numFeatures; ++i)
@@ -240,20 +224,20 @@ namespace
     }
 
     OSTRAWEN_AVX2
-    void network (const Features& in, int frames, float* sums) noexcept
+    void network (const FeatureRows& in, int frames, float* sums) noexcept
     {
         alignas (32) float h1[numHidden1][laneFrames];
         alignas (32) float h2[numHidden2][laneFrames];
 
         // Eight lanes and twelve units at a time, so that the sums stay in
         // registers.
-        for (int half = 0; half < laneFrames; half += 8)
+        for (int half = 0; half < frames; half += 8)
         {
             for (int units = 0; units < numHidden1; units += 12)
             {
                 Twelve t {};
                 for (int i = 0; i < numFeatures; ++i)
-                    addTerms (t, _mm256_load_ps (in.value[i] + half), data::w0[i] + units);
+                    addTerms (t, _mm256_loadu_ps (in.row[i] + half), data::w0[i] + units);
 #pragma GCC unroll 12
                 for (int k = 0; k < 12; ++k)
                     activate8 (t.s[k], h1[units + k] + half);

@@ -292,31 +292,16 @@ namespace
     }
 
     OSTRAWEN_AVX512
-    void features (const Rings& rings, const TapPlan& plan, int frames, Features& out) noexcept
+    void features (const double* history, const TapPlan& plan, int frames, Features& out) noexcept
     {
         const __mmask16 lanes = frameLanes (frames);
         const __mmask8 low = static_cast<__mmask8> (lanes), high = static_cast<__mmask8> (lanes >> 8);
 
-        if (plan.wholeTaps)
-        {
-#pragma GCC unroll 2
-            for (int i = 0; i < numTaps; ++i)
-            {
-                const std::int32_t d = plan.delays[i];
-                const double* newer = rings.history - d;
-                const __m256 raw0 = _mm512_cvtpd_ps (_mm512_maskz_loadu_pd (low, newer));
-                const __m256 raw1 = _mm512_cvtpd_ps (_mm512_maskz_loadu_pd (high, newer + 8));
-                _mm512_store_ps (out.value[i], _mm512_insertf32x8 (_mm512_castps256_ps512 (raw0), raw1, 1));
-                _mm512_store_ps (out.value[numTaps + i], _mm512_maskz_loadu_ps (lanes, rings.companded - d));
-            }
-            return;
-        }
-
-        // Interpolated taps; a whole tap's companded input is its stored
-        // sample, as if read from a companded history.
+        // A whole tap's companded input is its stored sample, as if read from
+        // a companded history.
         for (int i = 0; i < numTaps; ++i)
         {
-            const double* newer = rings.history - plan.delays[i];
+            const double* newer = history - plan.delays[i];
             const __m512d f = splat (plan.fractions[i]);
             const bool whole = plan.fractions[i] == 0.0;
             const __m512d a0 = _mm512_maskz_loadu_pd (low, newer);
@@ -334,8 +319,9 @@ namespace
     // All 24 first-layer sums of the sixteen lanes stay in registers while
     // the 76 features go by.
     OSTRAWEN_AVX512
-    void network (const Features& in, int frames, float* sums) noexcept
+    void network (const FeatureRows& in, int frames, float* sums) noexcept
     {
+        const __mmask16 lanes = frameLanes (frames);
         __m512 s[numHidden1];
 #pragma GCC unroll 24
         for (int j = 0; j < numHidden1; ++j)
@@ -343,7 +329,7 @@ namespace
 
         for (int i = 0; i < numFeatures; ++i)
         {
-            const __m512 f = _mm512_load_ps (in.value[i]);
+            const __m512 f = _mm512_loadu_ps (in.row[i]);
             const float* w = data::w0[i];
 #pragma GCC unroll 24
             for (int j = 0; j < numHidden1; ++j)
@@ -378,7 +364,7 @@ namespace
         for (int k = 0; k < numHidden2; ++k)
             o = _mm512_add_ps (o, _mm512_mul_ps (_mm512_load_ps (h2[k]), weight (data::outputWeights[k])));
 
-        _mm512_mask_storeu_ps (sums, frameLanes (frames), o);
+        _mm512_mask_storeu_ps (sums, lanes, o);
     }
 
     // activation (x) in double for eight lanes, tableTanh's Hermite form in

@@ -126,6 +126,7 @@ struct Rings
         for (int j = 0; j < kernels::ringLength; ++j)
         {
             history.push_back (slots[static_cast<std::size_t> (j % size)]);
+            raw.push_back (static_cast<float> (history.back()));
             companded.push_back (reference (history.back()));
         }
     }
@@ -136,16 +137,14 @@ struct Rings
         return slots[static_cast<std::size_t> (((slot - back) % size + size) % size)];
     }
 
-    // The group whose first frame's newest sample is in `slot`.
-    kernels::Rings group (int slot) const
-    {
-        return { history.data() + slot + size, companded.data() + slot + size };
-    }
+    // Where the group whose first frame's newest sample is in `slot` reads.
+    int group (int slot) const { return slot + size; }
 
     static constexpr int size = kernels::historySize;
     kernels::TapPlan plan;
     std::vector<double> slots;
     std::vector<double> history;
+    std::vector<float> raw;
     std::vector<float> companded;
 };
 
@@ -374,7 +373,7 @@ TEST (DriveKernels, LaneNetworkIsTheFrameByFrameNetwork)
         {
             float sums[kernels::laneFrames];
             std::fill (std::begin (sums), std::end (sums), -7.0f);
-            impl->network (in, frames, sums);
+            impl->network (kernels::rowsOf (in), frames, sums);
             for (int l = 0; l < frames; ++l)
                 ASSERT_TRUE (sameFloat (sums[l], expected[l]))
                     << impl->name << ", trial " << trial << ", lane " << l << ": " << sums[l] << " instead of " << expected[l];
@@ -426,7 +425,9 @@ TEST (DriveKernels, FeaturesFollowTheTapFormula)
     // Lane l's tap i reads the sample `delay` frames before lane l's newest
     // and, with a fraction, moves towards the one before it; the companded
     // input is asinh (256 raw) / 6 of that, or of the sample itself for a
-    // whole tap. Lanes past the group's frames hold 0.
+    // whole tap. Where every tap is whole the rows are runs of the rings;
+    // otherwise each implementation works the features out, and lanes past
+    // the group's frames hold 0.
     for (const double rate : rates)
     {
         const Rings rings (rate);
@@ -435,13 +436,30 @@ TEST (DriveKernels, FeaturesFollowTheTapFormula)
         {
             for (const int frames : { 16, 1, 5 })
             {
-                for (const auto* impl : implementations())
+                std::vector<std::pair<const char*, kernels::FeatureRows>> results;
+                std::vector<kernels::Features> computed (3);
+                if (rings.plan.wholeTaps)
                 {
-                    kernels::Features out;
-                    std::memset (&out, 0x7f, sizeof out);
-                    impl->features (rings.group (slot), rings.plan, frames, out);
+                    const int at = rings.group (slot);
+                    results.push_back ({ "ring rows", kernels::wholeTapRows (rings.raw.data() + at, rings.companded.data() + at, rings.plan) });
+                }
+                else
+                {
+                    for (const auto* impl : implementations())
+                    {
+                        auto& out = computed[results.size()];
+                        std::memset (&out, 0x7f, sizeof out);
+                        impl->features (rings.history.data() + rings.group (slot), rings.plan, frames, out);
+                        results.push_back ({ impl->name, kernels::rowsOf (out) });
+                    }
+                }
 
+                for (const auto& [name, rows] : results)
                     for (int l = 0; l < kernels::laneFrames; ++l)
+                    {
+                        if (l >= frames && rings.plan.wholeTaps)
+                            break;
+
                         for (int i = 0; i < kernels::numTaps; ++i)
                         {
                             const int d = rings.plan.delays[i];
@@ -451,13 +469,13 @@ TEST (DriveKernels, FeaturesFollowTheTapFormula)
                             const double companding = f == 0.0 ? a : raw;
                             const float expectedRaw = l < frames ? static_cast<float> (raw) : 0.0f;
                             const float expectedCompanded = l < frames ? reference (companding) : 0.0f;
-                            ASSERT_TRUE (sameFloat (out.value[i][l], expectedRaw))
-                                << impl->name << ", " << rate << " Hz, slot " << slot << ", " << frames << " frames, lane " << l << ", tap " << i;
-                            ASSERT_TRUE (sameFloat (out.value[kernels::numTaps + i][l], expectedCompanded))
-                                << impl->name << ", " << rate << " Hz, slot " << slot << ", " << frames << " frames, lane " << l
+                            ASSERT_TRUE (sameFloat (rows.row[i][l], expectedRaw))
+                                << name << ", " << rate << " Hz, slot " << slot << ", " << frames << " frames, lane " << l << ", tap " << i;
+                            ASSERT_TRUE (sameFloat (rows.row[kernels::numTaps + i][l], expectedCompanded))
+                                << name << ", " << rate << " Hz, slot " << slot << ", " << frames << " frames, lane " << l
                                 << ", companded tap " << i;
                         }
-                }
+                    }
             }
         }
     }
