@@ -78,28 +78,48 @@ void Core::reset() noexcept
     filled = 0;
 }
 
-inline double Core::crossover (double x, double& high) noexcept
+void Core::crossover (const double* x, double* low, double* high, int frames) noexcept
 {
-    high = highpass[1].process (highpass[0].process (x));
-    return lowpass[1].process (lowpass[0].process (x));
+    // The sections are copied in and out, so that their states stay in
+    // registers from frame to frame.
+    Biquad lp0 = lowpass[0], lp1 = lowpass[1], hp0 = highpass[0], hp1 = highpass[1];
+    for (int f = 0; f < frames; ++f)
+    {
+        high[f] = hp1.process (hp0.process (x[f]));
+        low[f] = lp1.process (lp0.process (x[f]));
+    }
+    lowpass[0] = lp0;
+    lowpass[1] = lp1;
+    highpass[0] = hp0;
+    highpass[1] = hp1;
 }
 
-inline void Core::store (double high, float compandedHigh) noexcept
+void Core::store (const double* high, const float* compandedHigh, int frames) noexcept
 {
-    const int p = writePosition;
-    const float rawHigh = static_cast<float> (high);
-    history[p] = history[p + historySize] = high;
-    raw[p] = raw[p + historySize] = rawHigh;
-    companded[p] = companded[p + historySize] = compandedHigh;
-
-    if (p < kernels::laneFrames)
+    // Every slot at its index and again historySize later, the first
+    // laneFrames slots a third time. The floats are kept only where every
+    // tap is whole (the network reads them there).
+    for (int f = 0; f < frames; ++f)
     {
-        history[p + 2 * historySize] = high;
-        raw[p + 2 * historySize] = rawHigh;
-        companded[p + 2 * historySize] = compandedHigh;
-    }
+        const int p = writePosition;
+        history[p] = history[p + historySize] = high[f];
+        if (p < kernels::laneFrames)
+            history[p + 2 * historySize] = high[f];
 
-    writePosition = p + 1 == historySize ? 0 : p + 1;
+        if (taps.wholeTaps)
+        {
+            const float rawHigh = static_cast<float> (high[f]);
+            raw[p] = raw[p + historySize] = rawHigh;
+            companded[p] = companded[p + historySize] = compandedHigh[f];
+            if (p < kernels::laneFrames)
+            {
+                raw[p + 2 * historySize] = rawHigh;
+                companded[p + 2 * historySize] = compandedHigh[f];
+            }
+        }
+
+        writePosition = p + 1 == historySize ? 0 : p + 1;
+    }
 }
 
 double Core::tapValue (int tap) const noexcept
@@ -132,8 +152,7 @@ void Core::processBlock (const double* x, double* y, int frames) noexcept
             n = static_cast<int> (std::min<std::uint64_t> (static_cast<std::uint64_t> (n), warmUpLength - filled));
 
         double low[kernels::laneFrames], high[kernels::laneFrames];
-        for (int f = 0; f < n; ++f)
-            low[f] = crossover (x[done + f], high[f]);
+        crossover (x + done, low, high, n);
 
         // Only whole taps read the stored companded value; with fractional
         // taps every companded input is computed from its interpolated sample.
@@ -144,8 +163,7 @@ void Core::processBlock (const double* x, double* y, int frames) noexcept
         // The whole group is stored before its taps are read: each lane's
         // newest sample is the one after the previous lane's.
         const int first = writePosition + historySize;
-        for (int f = 0; f < n; ++f)
-            store (high[f], compandedHigh[f]);
+        store (high, compandedHigh, n);
 
         double part[kernels::laneFrames] {};
         if (ready)

@@ -71,11 +71,11 @@ public:
     double tapValue (int tap) const noexcept;
 
 private:
-    // Runs the crossover: returns the low band, sets the high band.
-    double crossover (double x, double& high) noexcept;
-    // Stores a frame's high band (and its companded float) in the rings and
-    // moves on to the next slot.
-    void store (double high, float compandedHigh) noexcept;
+    // Runs the crossover over consecutive frames: low and high band.
+    void crossover (const double* x, double* low, double* high, int frames) noexcept;
+    // Stores consecutive frames' high band (and companded floats) in the
+    // rings, moving on one slot each.
+    void store (const double* high, const float* compandedHigh, int frames) noexcept;
 
     Biquad lowpass[2];
     Biquad highpass[2];
