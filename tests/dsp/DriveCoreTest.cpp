@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -246,6 +247,50 @@ TEST (DriveCore, PairProcessingMatchesSingleModels)
             Core::processPair (*a, *b, x0, x1, y0, y1);
             ASSERT_EQ (y0, c->processSample (x0)) << rate << " / " << r.second << " frame " << n;
             ASSERT_EQ (y1, d->processSample (x1)) << rate << " / " << r.second << " frame " << n;
+        }
+    }
+}
+
+TEST (DriveCore, BlocksGiveTheFrameByFrameResult)
+{
+    // Groups of frames are evaluated side by side after all their samples
+    // are stored: the result must be the frame-by-frame one, bit for bit, at
+    // every rate (192 kHz reads 2048 frames back, the most the ring holds
+    // beside a stored group), for blocks of every length, with the warm-up
+    // ending inside a block and resets in between.
+    const int blockSizes[] = { 1, 16, 17, 3, 64, 15, 333, 512, 2, 31 };
+
+    for (const double rate : { 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+    {
+        auto blocks = preparedCore (rate);
+        auto frames = preparedCore (rate);
+        std::vector<double> x, y;
+        int n = 0;
+
+        for (int block = 0; n < 12000; ++block)
+        {
+            if (block == 9 || block == 23)
+            {
+                blocks->reset();
+                frames->reset();
+            }
+
+            const int size = blockSizes[block % 10];
+            x.resize (static_cast<std::size_t> (size));
+            y.resize (static_cast<std::size_t> (size));
+            for (int i = 0; i < size; ++i)
+                x[static_cast<std::size_t> (i)] = testInput (n + i, rate) * (block % 7 == 3 ? 1.0e-9 : 1.0);
+
+            blocks->processBlock (x.data(), y.data(), size);
+            for (int i = 0; i < size; ++i)
+            {
+                const double expected = frames->processSample (x[static_cast<std::size_t> (i)]);
+                const double got = y[static_cast<std::size_t> (i)];
+                ASSERT_EQ (std::memcmp (&got, &expected, sizeof got), 0)
+                    << rate << " Hz, block " << block << " of " << size << ", frame " << n + i << ": " << got
+                    << " instead of " << expected;
+            }
+            n += size;
         }
     }
 }
