@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -423,4 +424,77 @@ TEST (BuildTone, ResetAndPrepareStartAfresh)
     runMono (*used, helpers::sine (150.0, 0.9, 48000.0, 1001), s);
     used->prepare (48000.0);
     EXPECT_EQ (runMono (*used, x, s), expected);
+}
+
+TEST (BuildTone, BlocksGiveTheFrameByFrameResult)
+{
+    // A block of frames, each with its own controls, must give exactly what
+    // the frames give one call at a time: every character and filter
+    // weighting in motion, Heavy starting and stopping (its models reset),
+    // the harmonic series fading in and out, a reset between blocks, mono and
+    // stereo, blocks shorter and longer than the stage's passes.
+    const int blockSizes[] = { 1, 64, 65, 7, 200, 16, 3, 129 };
+
+    for (const double rate : { 44100.0, 48000.0 })
+        for (const int channels : { 2, 1 })
+        {
+            auto blocks = preparedStage (rate);
+            auto frames = preparedStage (rate);
+            std::vector<BuildTone::FrameControls> controls;
+            std::vector<double> x0, x1, y0, y1;
+            int n = 0;
+
+            for (int block = 0; n < 30000; ++block)
+            {
+                if (block == 40)
+                {
+                    blocks->reset();
+                    frames->reset();
+                }
+
+                const int size = blockSizes[block % 8];
+                const bool harmonic = (n / 4000) % 2 == 1;
+                controls.resize (static_cast<std::size_t> (size));
+                for (auto* v : { &x0, &x1, &y0, &y1 })
+                    v->assign (static_cast<std::size_t> (size), 0.0);
+
+                for (int i = 0; i < size; ++i)
+                {
+                    const double t = (n + i) / rate;
+                    auto& c = controls[static_cast<std::size_t> (i)];
+                    const double a = 0.5 + 0.5 * std::sin (2.0 * pi * 3.0 * t);
+                    const double b = 0.5 + 0.5 * std::cos (2.0 * pi * 5.0 * t);
+                    c.build = 0.5 - 0.5 * std::cos (2.0 * pi * 0.7 * t);
+                    c.drive = (n + i) % 3000 < 400 ? 0.0 : 0.5 + 0.5 * std::sin (2.0 * pi * 1.3 * t);
+                    c.characterWeights[0] = (1.0 - a) * b;
+                    c.characterWeights[1] = (1.0 - a) * (1.0 - b);
+                    c.characterWeights[2] = (n + i) % 5000 < 700 ? 0.0 : a;
+                    c.filterWeights[0] = b * (1.0 - a);
+                    c.filterWeights[1] = a;
+                    c.filterWeights[2] = (1.0 - a) * (1.0 - b);
+                    x0[static_cast<std::size_t> (i)] = 0.4 * std::sin (2.0 * pi * 110.0 * t) + 0.2 * std::sin (2.0 * pi * 3100.0 * t);
+                    x1[static_cast<std::size_t> (i)] = 0.3 * std::sin (2.0 * pi * 165.0 * t) - 0.1 * std::sin (2.0 * pi * 5200.0 * t);
+                }
+
+                const double* in[2] = { x0.data(), x1.data() };
+                double* out[2] = { y0.data(), y1.data() };
+                blocks->processBlock (in, out, channels, size, controls.data(), harmonic);
+
+                for (int i = 0; i < size; ++i)
+                {
+                    const auto& c = controls[static_cast<std::size_t> (i)];
+                    const double input[2] = { x0[static_cast<std::size_t> (i)], x1[static_cast<std::size_t> (i)] };
+                    double expected[2] = {};
+                    frames->process (input, expected, channels, c.build, c.drive, c.characterWeights, c.filterWeights, harmonic);
+                    for (int ch = 0; ch < channels; ++ch)
+                    {
+                        const double got = (ch == 0 ? y0 : y1)[static_cast<std::size_t> (i)];
+                        ASSERT_EQ (std::memcmp (&got, &expected[ch], sizeof got), 0)
+                            << rate << " Hz, " << channels << " channels, block " << block << " of " << size << ", frame "
+                            << n + i << ", channel " << ch << ": " << got << " instead of " << expected[ch];
+                    }
+                }
+                n += size;
+            }
+        }
 }
