@@ -116,7 +116,7 @@ MaybeFailure parseArguments (const juce::StringArray& arguments, Options& option
     // Options that take a value accept it as the next argument or after "=".
     const juce::StringArray withValue { "--bundle", "--output", "-o", "--input", "-i", "--bit-depth", "--editor-png", "--width", "--preset",
                                         "--state", "--set", "--bpm", "--timesig", "--start-beat", "--loop",
-                                        "--sample-rate", "--block-size", "--seconds" };
+                                        "--position-ticks", "--sample-rate", "--block-size", "--seconds" };
     bool listParameters = false, listPresets = false;
 
     for (int i = 0; i < arguments.size(); ++i)
@@ -235,6 +235,15 @@ MaybeFailure parseArguments (const juce::StringArray& arguments, Options& option
         {
             failure = loopRange (value, options);
         }
+        else if (option == "--position-ticks")
+        {
+            int ticks = 0;
+
+            if (! parseWhole (value, ticks) || ticks < 1 || ticks > 1000000)
+                failure = usage ("--position-ticks needs a whole number of ticks per beat from 1 to 1000000, not \"" + value + "\"");
+            else
+                options.positionTicks = ticks;
+        }
         else if (option == "--sample-rate")
         {
             if (! (failure = readNumber (option, value, 8000.0, 384000.0, "8000 to 384000 Hz", number)))
@@ -340,6 +349,8 @@ Host transport
   --stopped                 transport not playing (position stays put)
   --no-playhead             the host gives no transport information at all
   --loop A:B                loop from beat B back to beat A, as a DAW loop does
+  --position-ticks N        report each block's position rounded to 1/N beat,
+                            as DAWs that count in ticks do (Ardour: 1920)
   --sample-rate HZ          render rate (default: the input's, 48000 for the demo)
   --block-size N            samples per block (default 512)
   --seconds S               length of the demo (default 8), or cut the input

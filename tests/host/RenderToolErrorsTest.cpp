@@ -143,6 +143,8 @@ TEST_F (RenderToolErrors, EachFailureGivesItsMessageAndCodeAndWritesNothing)
         { "time signature 0/4", out ({ "--timesig", "0/4" }), "--timesig 0/4 is out of range", usage },
         { "loop backwards", out ({ "--loop", "16:6" }), "--loop 16:6 ends before it starts", usage },
         { "block size 0", out ({ "--block-size", "0" }), "--block-size needs a whole number", usage },
+        { "position ticks 0", out ({ "--position-ticks", "0" }), "--position-ticks needs a whole number", usage },
+        { "position ticks 1.5", out ({ "--position-ticks", "1.5" }), "--position-ticks needs a whole number", usage },
         { "set without a value", out ({ "--set", "depth_pct" }), "--set needs ID=VALUE", usage },
         { "option without its value", out ({ "--bpm" }), "--bpm needs a value", usage },
         { "two input files", out ({ "--input", inputs.path ("input.wav") }), "more than one input file given", usage },
