@@ -130,8 +130,8 @@ def main():
             if here is not None and there is not None:
                 largest_shift = max(largest_shift, abs(here - there))
 
-    print(f"pulse at \"2 bars\": {closed} of {cycles} cycles close "
-          f"(window and gap as in thrennox-render{', the gap silent' if silent_gaps else ''})")
+    print(f"pulse at \"2 bars\": {closed} of {cycles} cycles close as thrennox-render's do"
+          f"{' (the second bar silent)' if silent_gaps else ''}")
     failed = failed or closed < cycles or cycles == 0
 
     differing, largest = difference(first, exact)
