@@ -3,6 +3,7 @@
 // lift, the drive shapers' gains, make-up and harmonics, and the glide of the
 // sweep's coefficient. Depth 0 and 0 dB, so the engine's output is the Build
 // section's alone; every expected value is worked out here.
+#include "dsp/DriveCore.h"
 #include "dsp/Engine.h"
 #include "helpers/FilterResponse.h"
 #include "helpers/Spectrum.h"
@@ -277,4 +278,31 @@ TEST (EarlierBuildResponse, SweepCoefficientGlidesWithA10msTimeConstant)
         EXPECT_NEAR ((target - coefficientAt (ms)) / gapAt20 / expected, 1.0, 0.01) << ms << " ms";
     }
     EXPECT_NEAR (coefficientAt (95.0), target, 0.01 * gapAt20);
+}
+
+TEST (EarlierBuildResponse, DriveModelIsHeavyNineDecibelsUp)
+{
+    // Heavy with the drive model at Build 1: every filter passes the driven
+    // signal (late factor 1) and the model leaves out the presence lift, so
+    // the output is x + (model (x) * 10^(9/20) - x) * d, the model here one of
+    // our own that has seen the same input from the first sample.
+    Setting s;
+    s.character = heavy;
+    s.drive = 0.6;
+    s.build = 1.0;
+    s.driveModel = true;
+    const double f = 700.0, a = 0.4;
+    const auto y = run (s, f, a, 9600);
+
+    auto model = std::make_unique<ostrawen::drive::Core>();
+    model->prepare (s.sampleRate);
+    for (std::size_t n = 0; n < y.size(); ++n)
+    {
+        const double x = (float) (a * std::sin (2.0 * pi * f * (double) n / s.sampleRate));
+        const double heavyValue = model->processSample (x) * decibelsToGain (9.0);
+        if (n >= 4800)
+        {
+            ASSERT_NEAR (y[n], x + (heavyValue - x) * 0.6, 1e-6) << "sample " << n;
+        }
+    }
 }
