@@ -17,6 +17,7 @@
 import argparse
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -261,11 +262,32 @@ class Tree:
         self.jobs = jobs
 
     def sync(self):
-        os.makedirs(self.root, exist_ok=True)
-        code, out = run(["rsync", "-a", "--delete", "--exclude=/build*", "--exclude=/.git", "--exclude=/out",
-                         ROOT + "/", self.root + "/"], ROOT)
-        if code != 0:
-            sys.exit("rsync failed:\n" + out)
+        """Mirrors the working tree (without builds and history) into the copy,
+        copying only files that changed, with their times, so the copy's build
+        stays incremental."""
+        skipped = lambda name: name.startswith("build") or name in (".git", "out")
+        wanted = set()
+        for folder, folders, files in os.walk(ROOT):
+            relative = os.path.relpath(folder, ROOT)
+            if relative == ".":
+                folders[:] = [d for d in folders if not skipped(d)]
+                files = [f for f in files if f != ".git"]
+            for name in files:
+                source = os.path.join(folder, name)
+                target = os.path.normpath(os.path.join(self.root, relative, name))
+                wanted.add(target)
+                there = os.stat(target) if os.path.exists(target) else None
+                here = os.stat(source)
+                if there is None or there.st_size != here.st_size or int(there.st_mtime) != int(here.st_mtime):
+                    os.makedirs(os.path.dirname(target), exist_ok=True)
+                    shutil.copy2(source, target)
+        for folder, folders, files in os.walk(self.root):
+            if os.path.relpath(folder, self.root) == ".":
+                folders[:] = [d for d in folders if not skipped(d)]
+            for name in files:
+                path = os.path.join(folder, name)
+                if path not in wanted:
+                    os.remove(path)
         if not os.path.exists(os.path.join(self.build, "build.ninja")):
             log("configuring the copy in " + self.build)
             code, out = run(["cmake", "-S", self.root, "-B", self.build, "-G", "Ninja",
