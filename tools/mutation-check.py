@@ -12,7 +12,8 @@
 # The copy and its build live in build-mutation/ (kept between runs, so a run
 # rebuilds only what the faults touch). Each fault's text must occur exactly
 # once in its file; an entry whose text has gone is reported as stale.
-# Exits 0 when every fault is caught by a test other than the golden hashes.
+# Exits 0 when every fault is caught by a test other than the golden hashes,
+# apart from those marked equivalent (no input can tell them from the code).
 
 import argparse
 import os
@@ -26,7 +27,9 @@ from collections import namedtuple
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
-Fault = namedtuple("Fault", "kind file text replacement note")
+# equivalent: why no input can tell the fault from the right code, for the
+# few faults kept in the table to show that; they are not expected to be caught.
+Fault = namedtuple("Fault", "kind file text replacement note equivalent", defaults=[""])
 
 TONE = "Build tone stage"
 EARLIER = "Earlier Build path"
@@ -159,7 +162,11 @@ FAULTS = [
     Fault(ENGINE, "source/dsp/Engine.cpp", "b.resync = (parameters.runWhileStopped", "b.resync = (false",
           "no resync when a free run starts or ends"),
     Fault(ENGINE, "source/dsp/Engine.cpp", "b.resync = (parameters.runWhileStopped", "b.resync = (true",
-          "the resync term without its run-while-stopped condition"),
+          "the resync term without its run-while-stopped condition",
+          "with run-while-stopped off the term can only add a restart when playback starts while the clock "
+          "was already running, i.e. after a stopped stretch in Hz mode; there the tempo clock stood at "
+          "position 0 and the jump rule restarts it anyway unless playback starts at 0, where a restart "
+          "sets the same cycle and origin"),
     Fault(ENGINE, "source/dsp/Engine.cpp", "std::ceil ((p - 1.0e-9) / target)", "std::ceil (p / target)",
           "snap point without its 1e-9 tolerance"),
     Fault(ENGINE, "source/dsp/Engine.cpp", "std::ceil ((p - 1.0e-9) / target)", "std::ceil ((p - 1.0e-8) / target)",
@@ -209,6 +216,10 @@ FAULTS = [
           "drive link read from the rate mode"),
     Fault(WIRING, "source/Processor.cpp", "p.independentPan = independentPan.load();",
           "p.independentPan = driveModel.load();", "independentPan read from driveModel"),
+
+    # The editor.
+    Fault("Editor", "source/ui/Knob.cpp", "    attachment.reset();\n    attachment = std::make_unique",
+          "    attachment = std::make_unique", "Rate knob rebinds before the old binding goes"),
 
     # The resource table.
     Fault(IMAGES, "cmake/Resources.cmake", "list(SORT thrennox_resources)",
@@ -383,6 +394,8 @@ def main():
             verdict = "caught by " + ", ".join(caught[:3]) + (" and %d more" % (len(caught) - 3) if len(caught) > 3 else "")
         else:
             verdict = "MISSED" + (" (only the golden hashes notice)" if golden else " (not even the golden hashes)")
+        if fault.equivalent:
+            verdict += "; known to be equivalent: " + fault.equivalent
         results.append((fault, built, bool(caught), golden))
         log("[%d/%d] %s: %s (%s)\n        %s" % (number, len(faults), fault.kind, fault.note, fault.file, verdict))
 
@@ -402,13 +415,16 @@ def main():
             % (kind, len(rows), sum(1 for r in rows if r[2])))
     caught = sum(1 for r in results if r[2])
     log("  %-20s %2d faults, %2d caught by a test other than the golden hashes" % ("all", len(results), caught))
+    missed = 0
     for f, built, was_caught, golden in results:
         if not was_caught:
-            log("  not caught: %s: %s%s" % (f.kind, f.note, "" if built else " (does not build)"))
+            missed += 0 if f.equivalent else 1
+            log("  not caught: %s: %s%s%s" % (f.kind, f.note, "" if built else " (does not build)",
+                                            " (known to be equivalent)" if f.equivalent else ""))
     for f, count in stale:
         log("  stale entry (%d matches of its text): %s: %s" % (count, f.kind, f.note))
 
-    return 0 if caught == len(results) and not stale else 1
+    return 0 if missed == 0 and not stale else 1
 
 
 if __name__ == "__main__":
