@@ -31,7 +31,6 @@ void Core::prepare (double sampleRate) noexcept
     const double r = std::max (std::min (sampleRate, 192000.0), 32000.0);
 
     reset();
-    rate = r;
     warmUpLength = static_cast<std::uint64_t> (std::ceil (512.0 * r / 48000.0));
 
     std::int32_t delays[numTaps];

@@ -80,13 +80,12 @@ private:
     Biquad lowpass[2];
     Biquad highpass[2];
 
-    // The high band, its floats and, at rates where every tap is whole, its
-    // companded floats, laid out as kernels::ringLength describes.
+    // The high band and, at rates where every tap is whole, its floats and
+    // its companded floats, laid out as kernels::ringLength describes.
     alignas (64) double history[kernels::ringLength] {};
     alignas (64) float raw[kernels::ringLength] {};
     alignas (64) float companded[kernels::ringLength] {};
     kernels::TapPlan taps;
-    double rate = 48000.0;   // the limited rate the taps are set up for
     std::uint64_t warmUpLength = 512;
     std::int32_t writePosition = 0;
     std::uint64_t filled = 0;
