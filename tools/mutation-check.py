@@ -203,8 +203,6 @@ FAULTS = [
     Fault(BLOCKS, "source/dsp/Engine.cpp", "settled = std::memcmp (before, after, sizeof before) == 0",
           "settled = true || std::memcmp (before, after, sizeof before) == 0",
           "the Build section's controls taken as settled after the first step"),
-    Fault(BLOCKS, "source/dsp/Engine.cpp", "(filterWeights[0] >= 1.0 || legacyHighpassValid)", "(true)",
-          "the earlier revision's controls settled with a high-pass target still to work out"),
     Fault(BLOCKS, "source/dsp/Engine.cpp",
           "    smooth (outputDbSmoothed, block.outputTarget);\n\n    const double after[] = { attackSmoothed, releaseSmoothed, lengthSmoothed, depthSmoothed, outputDbSmoothed };\n    return std::memcmp (before, after, sizeof before) == 0;",
           "    smooth (outputDbSmoothed, block.outputTarget);\n    return true;",

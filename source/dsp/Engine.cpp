@@ -347,23 +347,27 @@ OSTRAWEN_SAMPLE_STEP Engine::BuildSample Engine::buildControls (const Parameters
         legacyDriveActive = false;
     }
 
-    // Once a step changes nothing and no coefficient waits for its update,
-    // every later step of the block would repeat it: the block's parameters
-    // are fixed.
+    // Once a step changes nothing, every later step of the block repeats
+    // it, the block's parameters being fixed, except the coefficient update
+    // every 32 samples, which the caller runs in full (see process).
     const double after[] = { driveAmount, driveLinkMix, characterWeights[0], characterWeights[1], characterWeights[2],
                              filterWeights[0], filterWeights[1], filterWeights[2], buildFade, buildAmount,
                              legacyLowpassCoeff, legacyHighpassCoeff };
-    settled = std::memcmp (before, after, sizeof before) == 0
-              && (buildFade <= 0.0
-                  || (legacyTargetsValid && std::memcmp (&buildAmount, &legacyTargetsBuild, sizeof buildAmount) == 0
-                      && (filterWeights[0] >= 1.0 || legacyHighpassValid)));
+    settled = std::memcmp (before, after, sizeof before) == 0;
     return s;
 }
 
-OSTRAWEN_SAMPLE_STEP void Engine::settledBuildControls() noexcept
+OSTRAWEN_SAMPLE_STEP bool Engine::settledBuildControls() noexcept
 {
-    // What buildControls does once settled: the coefficient counter alone moves.
-    coefficientCounter = buildFade > 0.0 ? (coefficientCounter + 1) % 32 : 0;
+    // What buildControls does once settled, between coefficient updates: the
+    // coefficient counter alone moves. False when an update is due.
+    if (buildFade > 0.0)
+    {
+        if (coefficientCounter == 0)
+            return false;
+        coefficientCounter = (coefficientCounter + 1) % 32;
+    }
+    return true;
 }
 
 OSTRAWEN_SAMPLE_STEP double Engine::outputGain() noexcept
@@ -486,9 +490,8 @@ void Engine::process (float* const* channels, int numChannels, int numSamples,
         for (int f = 0; f < n; ++f)
         {
             Frame& frame = passFrame[f];
-            if (buildSettled)
+            if (buildSettled && settledBuildControls())
             {
-                settledBuildControls();
                 frame.build = settledBuild;
             }
             else if (! buildIdle)

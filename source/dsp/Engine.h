@@ -77,7 +77,7 @@ private:
     // sample, and the processed samples of a pass with the fade and the
     // gains applied.
     BuildSample buildControls (const Parameters& parameters, bool sectionOn, bool& settled) noexcept;
-    void settledBuildControls() noexcept;
+    bool settledBuildControls() noexcept;
     bool buildIsIdle (const Parameters& parameters, bool sectionOn) const noexcept;
     void trackInputWhileIdle (const double* lastInput, int numChannels) noexcept;
     void writeBuildPass (float* const* channels, int numChannels, int start, int frames, const Frame* frame,
