@@ -16,6 +16,7 @@
 # apart from those marked equivalent (no input can tell them from the code).
 
 import argparse
+import filecmp
 import os
 import re
 import shutil
@@ -291,8 +292,10 @@ class Tree:
 
     def sync(self):
         """Mirrors the working tree (without builds and history) into the copy,
-        copying only files that changed, with their times, so the copy's build
-        stays incremental."""
+        copying only files whose content changed, so the copy's build stays
+        incremental. A copied file gets the time of copying: the source's own
+        time can be older than objects the copy built from its earlier
+        content, and the build would then keep those."""
         skipped = lambda name: name.startswith("build") or name in (".git", "out")
         wanted = set()
         for folder, folders, files in os.walk(ROOT):
@@ -304,11 +307,10 @@ class Tree:
                 source = os.path.join(folder, name)
                 target = os.path.normpath(os.path.join(self.root, relative, name))
                 wanted.add(target)
-                there = os.stat(target) if os.path.exists(target) else None
-                here = os.stat(source)
-                if there is None or there.st_size != here.st_size or int(there.st_mtime) != int(here.st_mtime):
+                if not os.path.exists(target) or not filecmp.cmp(source, target, shallow=False):
                     os.makedirs(os.path.dirname(target), exist_ok=True)
-                    shutil.copy2(source, target)
+                    shutil.copyfile(source, target)
+                    shutil.copymode(source, target)
         for folder, folders, files in os.walk(self.root):
             if os.path.relpath(folder, self.root) == ".":
                 folders[:] = [d for d in folders if not skipped(d)]
