@@ -21,6 +21,9 @@ add_executable(thrennox_plugin_tests ${plugin_test_sources}
 thrennox_use_shared_code(thrennox_plugin_tests)
 target_link_libraries(thrennox_plugin_tests PRIVATE thrennox_hosting GTest::gtest dl)
 target_include_directories(thrennox_plugin_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+# Stored blocks: fixtures/ (every schema version, every factory preset) and
+# regressions/ (inputs the fuzz targets found faults with).
+target_compile_definitions(thrennox_plugin_tests PRIVATE THRENNOX_STATE_FILES="${PROJECT_SOURCE_DIR}/tests/state")
 gtest_discover_tests(thrennox_plugin_tests DISCOVERY_TIMEOUT 60)
 
 file(GLOB host_test_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/host/*.cpp")

@@ -45,10 +45,10 @@ namespace
         return juce::String (juce::CharPointer_UTF8 (first), juce::CharPointer_UTF8 (first + textSize));
     }
 
-    // The framework's XML parser descends recursively, one level per nested
-    // element, so a few hundred kilobytes of "<a><a><a>..." overflow the stack
-    // of whichever thread restores the state. Our documents are two levels
-    // deep; a document nested deeper than this is refused before it is parsed.
+    // A few hundred kilobytes of "<a><a><a>..." would overflow the stack of
+    // whichever thread restores the state in the framework's recursive XML
+    // parser. Our documents are two levels deep; a document nested deeper
+    // than this is refused before it is parsed.
     constexpr int maximumNesting = 64;
 
     // The first PARAM child whose id is `id`, or null.
@@ -218,7 +218,7 @@ std::optional<Restored> read (const void* block, std::size_t sizeInBytes,
     if (! text)
         return {};
 
-    if (! isNestedWithin (*text, maximumNesting))
+    if (! isSafeToParse (*text, maximumNesting))
         return {};
 
     const auto document = juce::parseXML (*text);

@@ -55,7 +55,7 @@ bool isValidUtf8 (const unsigned char* text, std::size_t size)
     return true;
 }
 
-bool isNestedWithin (const juce::String& text, int limit)
+bool isSafeToParse (const juce::String& text, int maximumDepth)
 {
     const auto* s = text.toRawUTF8();
     const auto n = std::strlen (s);
@@ -64,6 +64,21 @@ bool isNestedWithin (const juce::String& text, int limit)
         const auto* found = std::strstr (s + from, terminator);
         return found != nullptr ? static_cast<std::size_t> (found - s) + std::strlen (terminator) - 1 : n;
     };
+
+    // The parser skips a processing instruction and the blanks after it, then
+    // steps back to it when text follows, for ever. Only the prolog may have
+    // one; from the first start tag on, even one inside a broken tag (which
+    // the parser reads past) is refused.
+    for (std::size_t i = 0; i + 1 < n; ++i)
+    {
+        if (s[i] == '<' && s[i + 1] != '?' && s[i + 1] != '!')
+        {
+            if (std::strstr (s + i, "<?") != nullptr)
+                return false;
+
+            break;
+        }
+    }
 
     int depth = 0;
 
@@ -99,7 +114,7 @@ bool isNestedWithin (const juce::String& text, int limit)
                     break;
             }
 
-            if (j < n && s[j - 1] != '/' && ++depth > limit)
+            if (j < n && s[j - 1] != '/' && ++depth > maximumDepth)
                 return false;
 
             i = j;

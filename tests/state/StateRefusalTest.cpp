@@ -1,5 +1,6 @@
 #include "helpers/ProcessorPicture.h"
 #include "helpers/StateDocument.h"
+#include "StateBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,49 @@ TEST_F (StateRefusal, DeeplyNestedDocumentIsRefusedNotParsed)
     const std::string harmless = "<a note='x>y'><b><c/></b></a><!-- <d><d><d> -->";
     Processor fresh;
     EXPECT_TRUE (restore (fresh, helpers::blockOfBytes (std::string (text).insert (inside, harmless)), false));
+}
+
+// Documents the framework's XML parser mishandles. The text check must refuse
+// each before it is parsed; it is asked first, since a document it let
+// through would hang the restore or overflow its stack rather than fail.
+TEST_F (StateRefusal, DocumentsTheParserMishandlesAreRefusedUnparsed)
+{
+    const auto inRoot = [] (const std::string& inside)
+    {
+        auto text = Document (10).text().toStdString();
+        return text.insert (text.rfind ("</ThrennoxState>"), inside);
+    };
+    const auto stored = [] (const char* name)
+    {
+        juce::MemoryBlock block;
+        EXPECT_TRUE (juce::File (THRENNOX_STATE_FILES).getChildFile ("regressions").getChildFile (name).loadFileAsData (block)) << name;
+        return block;
+    };
+
+    const struct { const char* name; juce::MemoryBlock block; } cases[] = {
+        // The parser skips a processing instruction with the blanks after it,
+        // then steps back to it when text follows, for ever.
+        { "processing instruction, then text",              helpers::blockOfBytes (inRoot ("<?x?>y")) },
+        { "processing instruction, blanks, comment, text",  helpers::blockOfBytes (inRoot ("<?x?> <!-- c --> y")) },
+        { "processing instruction, then an element",        helpers::blockOfBytes (inRoot ("<?x?><a/>")) },
+        { "processing instruction inside a PARAM",          helpers::blockOfBytes (inRoot ("<PARAM id=\"n\" value=\"1\"><?x?>y</PARAM>")) },
+        // What the fuzz targets found, as they found it.
+        { "found: declaration again, then text",            stored ("processing-instruction-then-text.state") },
+        { "found: declaration after a broken tag",          stored ("processing-instruction-in-a-tag.state") },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_GT (c.block.getSize(), 9u) << c.name;
+        const auto text = juce::String::fromUTF8 (static_cast<const char*> (c.block.getData()) + 8, static_cast<int> (c.block.getSize() - 9));
+        ASSERT_FALSE (state::isSafeToParse (text, 64)) << c.name;
+        expectRefused (c.name, c.block);
+    }
+
+    // Before the root a processing instruction is fine, as the declaration is.
+    auto text = Document (10).text().toStdString();
+    Processor fresh;
+    EXPECT_TRUE (restore (fresh, helpers::blockOfBytes (text.insert (text.find ("<ThrennoxState"), "<?other x?> ")), false));
 }
 
 TEST_F (StateRefusal, TheSameDocumentsAreAcceptedWhenWellFormed)
