@@ -1,6 +1,7 @@
 #include "StateText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -55,73 +56,259 @@ bool isValidUtf8 (const unsigned char* text, std::size_t size)
     return true;
 }
 
-bool isSafeToParse (const juce::String& text, int maximumDepth)
+namespace
 {
-    const auto* s = text.toRawUTF8();
-    const auto n = std::strlen (s);
-    const auto skipPast = [&] (std::size_t from, const char* terminator) -> std::size_t
+    // Follows the framework's XML parser (juce::XmlDocument) along the path
+    // it takes through a well-formed document, and gives up wherever the
+    // parser would note an error and read on in its own way: what it reads
+    // after an error may nest without limit (a '<' skipped after a broken
+    // character reference, elements behind a stray quote in a tag) or never
+    // end. So the parser only gets a document whose every element this
+    // scanner has counted. Where the parser is lenient in ways our documents
+    // never need (names with non-ASCII letters, comments inside a tag,
+    // unknown characters in a reference) the scanner is strict.
+    class ParserPath
     {
-        const auto* found = std::strstr (s + from, terminator);
-        return found != nullptr ? static_cast<std::size_t> (found - s) + std::strlen (terminator) - 1 : n;
-    };
+    public:
+        ParserPath (const char* text, int maximumDepth) : s (text), limit (maximumDepth) {}
 
-    // The parser skips a processing instruction and the blanks after it, then
-    // steps back to it when text follows, for ever. Only the prolog may have
-    // one; from the first start tag on, even one inside a broken tag (which
-    // the parser reads past) is refused.
-    for (std::size_t i = 0; i + 1 < n; ++i)
-    {
-        if (s[i] == '<' && s[i + 1] != '?' && s[i + 1] != '!')
+        bool isSafe()
         {
-            if (std::strstr (s + i, "<?") != nullptr)
-                return false;
-
-            break;
-        }
-    }
-
-    int depth = 0;
-
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        if (s[i] != '<')
-            continue;
-
-        if (std::strncmp (s + i, "<!--", 4) == 0)
-            i = skipPast (i + 4, "-->");
-        else if (std::strncmp (s + i, "<![CDATA[", 9) == 0)
-            i = skipPast (i + 9, "]]>");
-        else if (s[i + 1] == '?' || s[i + 1] == '!' || s[i + 1] == '/')
-        {
-            if (s[i + 1] == '/')
-                --depth;
-
-            i = skipPast (i + 1, ">");
-        }
-        else
-        {
-            // A start tag: its end is the first '>' outside a quoted value.
-            std::size_t j = i + 1;
-            char quote = 0;
-
-            for (; j < n; ++j)
+            // The prolog: blanks, comments and processing instructions (the
+            // declaration is one). No document type declaration: the parser
+            // expands the entities one declares without limit, even into
+            // themselves.
+            for (;;)
             {
-                if (quote != 0)
-                    quote = s[j] == quote ? 0 : quote;
-                else if (s[j] == '"' || s[j] == '\'')
-                    quote = s[j];
-                else if (s[j] == '>')
+                skipBlanks();
+
+                if (at ("<!--"))
+                {
+                    if (! skipPast ("-->"))
+                        return false;
+                }
+                else if (at ("<?"))
+                {
+                    if (! skipPast ("?>"))
+                        return false;
+                }
+                else
+                {
                     break;
+                }
             }
 
-            if (j < n && s[j - 1] != '/' && ++depth > maximumDepth)
+            if (s[i] != '<' || ! startTag())
                 return false;
 
-            i = j;
-        }
-    }
+            while (depth > 0)
+            {
+                // Between children the parser skips blanks, comments and
+                // processing instructions, then steps back to a processing
+                // instruction when text follows it, for ever: none is allowed.
+                skipBlanks();
 
-    return true;
+                if (s[i] == 0 || at ("<?"))
+                    return false;
+
+                if (at ("<!--"))
+                {
+                    if (! skipPast ("-->"))
+                        return false;
+                }
+                else if (at ("</"))
+                {
+                    // Any end tag closes the innermost element; one without
+                    // its '>' ends the document for the parser.
+                    const auto* end = std::strchr (s + i, '>');
+
+                    if (end == nullptr)
+                        return true;
+
+                    i = static_cast<std::size_t> (end - s) + 1;
+                    --depth;
+                }
+                else if (at ("<![CDATA["))
+                {
+                    if (! skipPast ("]]>"))
+                        return false;
+                }
+                else if (! (s[i] == '<' ? startTag() : characterData()))
+                {
+                    return false;
+                }
+            }
+
+            // The parser reads nothing after the root element.
+            return true;
+        }
+
+    private:
+        static bool isBlank (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+        static bool isNameCharacter (char c)
+        {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                || c == '_' || c == '-' || c == ':' || c == '.';
+        }
+
+        static char lowerCase (char c) { return c >= 'A' && c <= 'Z' ? static_cast<char> (c - 'A' + 'a') : c; }
+
+        bool at (const char* token) const { return std::strncmp (s + i, token, std::strlen (token)) == 0; }
+
+        bool atIgnoringCase (const char* token) const
+        {
+            for (std::size_t k = 0; token[k] != 0; ++k)
+                if (lowerCase (s[i + k]) != token[k])
+                    return false;
+
+            return true;
+        }
+
+        bool skipPast (const char* terminator)
+        {
+            const auto* found = std::strstr (s + i, terminator);
+
+            if (found == nullptr)
+                return false;
+
+            i = static_cast<std::size_t> (found - s) + std::strlen (terminator);
+            return true;
+        }
+
+        void skipBlanks()
+        {
+            while (isBlank (s[i]))
+                ++i;
+        }
+
+        bool skipName()
+        {
+            const auto start = i;
+
+            while (isNameCharacter (s[i]))
+                ++i;
+
+            return i > start;
+        }
+
+        // '<', the name (the parser allows blanks before it), attributes,
+        // then "/>" or '>', after which the children follow.
+        bool startTag()
+        {
+            ++i;
+            skipBlanks();
+
+            if (! skipName() || ++depth > limit)
+                return false;
+
+            for (;;)
+            {
+                skipBlanks();
+
+                if (at ("/>"))
+                {
+                    i += 2;
+                    --depth;
+                    return true;
+                }
+
+                if (s[i] == '>')
+                {
+                    ++i;
+                    return true;
+                }
+
+                // name="value" or name='value'
+                if (! skipName())
+                    return false;
+
+                skipBlanks();
+
+                if (s[i] != '=')
+                    return false;
+
+                ++i;
+                skipBlanks();
+                const char quote = s[i];
+
+                if (quote != '"' && quote != '\'')
+                    return false;
+
+                for (++i; s[i] != quote;)
+                    if (s[i] == 0 || ! (s[i] == '&' ? skipReference() : (++i, true)))
+                        return false;
+
+                ++i;
+            }
+        }
+
+        // Text up to the next '<'.
+        bool characterData()
+        {
+            while (s[i] != '<')
+                if (s[i] == 0 || ! (s[i] == '&' ? skipReference() : (++i, true)))
+                    return false;
+
+            return true;
+        }
+
+        // A reference the parser replaces by a few characters and nothing
+        // else: a predefined entity, a character reference, or a name (with
+        // no document type the parser keeps an unknown one as its name). In
+        // any other the parser drops or skips characters that may be markup.
+        bool skipReference()
+        {
+            ++i;
+
+            for (const char* predefined : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+            {
+                if (atIgnoringCase (predefined))
+                {
+                    i += std::strlen (predefined);
+                    return true;
+                }
+            }
+
+            if (s[i] == '#')
+            {
+                ++i;
+                const bool hexadecimal = s[i] == 'x' || s[i] == 'X';
+
+                if (hexadecimal)
+                    ++i;
+
+                const auto start = i;
+
+                while (hexadecimal ? std::isxdigit (static_cast<unsigned char> (s[i])) != 0 : s[i] >= '0' && s[i] <= '9')
+                    ++i;
+
+                const auto digits = i - start;
+
+                if (digits == 0 || digits > (hexadecimal ? 8u : 12u) || s[i] != ';')
+                    return false;
+
+                ++i;
+                return true;
+            }
+
+            if (! skipName() || s[i] != ';')
+                return false;
+
+            ++i;
+            return true;
+        }
+
+        const char* s;
+        const int limit;
+        std::size_t i = 0;
+        int depth = 0;
+    };
+}
+
+bool isSafeToParse (const juce::String& text, int maximumDepth)
+{
+    return ParserPath (text.toRawUTF8(), maximumDepth).isSafe();
 }
 
 std::optional<double> readDecimal (const juce::String& text)

@@ -13,13 +13,14 @@ namespace state
     // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
     bool isValidUtf8 (const unsigned char* text, std::size_t size);
 
-    // True when the framework's XML parser can be given the text. Its parser
-    // descends recursively, one level per nested element, so no element may
-    // be nested more than `maximumDepth` levels deep; and it loops forever on
-    // a processing instruction inside an element that text follows, so there
-    // may be none inside an element (before the root, as the declaration, one
-    // is fine). Comments, CDATA sections and quoted '>' in attribute values
-    // are skipped; the text need not be well formed.
+    // True when the framework's XML parser can be given the text: it is XML
+    // the parser reads without an error (the parser reads on past an error in
+    // ways that may nest without limit or never end), with no document type
+    // declaration (the parser expands its entities without limit), no
+    // processing instruction inside the root element (one that text follows
+    // makes the parser loop forever) and no element nested more than
+    // `maximumDepth` levels deep (the parser recurses once per level). The
+    // text after the root element is not looked at; the parser ignores it.
     bool isSafeToParse (const juce::String& text, int maximumDepth);
 
     // Strict decimal reading: the whole text must be a finite decimal number

@@ -215,6 +215,14 @@ TEST_F (StateRefusal, DocumentsTheParserMishandlesAreRefusedUnparsed)
         return block;
     };
 
+    const auto repeated = [] (const std::string& part, int times)
+    {
+        std::string all;
+        for (int k = 0; k < times; ++k)
+            all += part;
+        return all;
+    };
+
     const struct { const char* name; juce::MemoryBlock block; } cases[] = {
         // The parser skips a processing instruction with the blanks after it,
         // then steps back to it when text follows, for ever.
@@ -225,6 +233,27 @@ TEST_F (StateRefusal, DocumentsTheParserMishandlesAreRefusedUnparsed)
         // What the fuzz targets found, as they found it.
         { "found: declaration again, then text",            stored ("processing-instruction-then-text.state") },
         { "found: declaration after a broken tag",          stored ("processing-instruction-in-a-tag.state") },
+
+        // After a broken character reference the parser skips the next
+        // character, here the '<' of each end tag: 100000 levels deep.
+        { "broken references eat the end tags",             helpers::blockOfBytes (inRoot (repeated ("<b>&#x</b>", 100000))) },
+        // Behind a stray quote in a tag the parser reads on, 300000 levels deep.
+        { "elements behind a stray quote",                  helpers::blockOfBytes (inRoot ("<a \"x>" + repeated ("<b>", 300000))) },
+        // An entity declared as itself: the parser expands it until the stack ends.
+        { "entity declared as itself",                      helpers::blockOfBytes (juce::String (Document (10).attr ("editorWidth", "&a;").text())
+                                                                                       .replace ("<ThrennoxState", "<!DOCTYPE r [ <!ENTITY a \"xx&a;\"> ]><ThrennoxState")
+                                                                                       .toStdString()) },
+        // The same faults in their other places.
+        { "document type without entities",                 helpers::blockOfBytes (juce::String (Document (10).text()).replace ("<ThrennoxState", "<!DOCTYPE ThrennoxState><ThrennoxState").toStdString()) },
+        { "reference without its semicolon",                helpers::blockOfBytes (inRoot ("<a>&amp</a>")) },
+        { "hexadecimal reference of nine digits",           helpers::blockOfBytes (inRoot ("<a>&#x000000041;</a>")) },
+        { "reference broken in an attribute",               helpers::blockOfBytes (inRoot ("<a b=\"&#x\"/>")) },
+        { "unquoted attribute value",                       helpers::blockOfBytes (inRoot ("<a b=c/>")) },
+        { "attribute without a value",                      helpers::blockOfBytes (inRoot ("<a b/>")) },
+        { "tag without a name",                             helpers::blockOfBytes (inRoot ("<>")) },
+        { "unterminated comment",                           helpers::blockOfBytes (inRoot ("<!-- x")) },
+        { "unterminated CDATA section",                     helpers::blockOfBytes (inRoot ("<![CDATA[ x")) },
+        { "65 levels with the root",                         helpers::blockOfBytes (inRoot (repeated ("<a>", 64) + repeated ("</a>", 64))) },
     };
 
     for (const auto& c : cases)
@@ -235,10 +264,24 @@ TEST_F (StateRefusal, DocumentsTheParserMishandlesAreRefusedUnparsed)
         expectRefused (c.name, c.block);
     }
 
-    // Before the root a processing instruction is fine, as the declaration is.
-    auto text = Document (10).text().toStdString();
-    Processor fresh;
-    EXPECT_TRUE (restore (fresh, helpers::blockOfBytes (text.insert (text.find ("<ThrennoxState"), "<?other x?> ")), false));
+    // What the parser reads without an error is still fine.
+    auto prolog = Document (10).text().toStdString();
+    const struct { const char* name; std::string text; } fine[] = {
+        { "processing instruction before the root", prolog.insert (prolog.find ("<ThrennoxState"), "<?other x?> <!-- c --> ") },
+        { "references of every kind",               inRoot ("<a b='&amp;&LT;&#65;&#x1F3B5;&name;'>&quot;&apos;&gt;&#x41;</a>") },
+        { "markup characters in quoted values",     inRoot ("<a b=\"x>y <?z?> </a>\" c = 'q\"'/>") },
+        { "text, comments and CDATA between",       inRoot (" text <!-- <?x?> <d> --> <![CDATA[ <e><e> ]]> more ") },
+        { "blanks inside tags",                     inRoot ("< a\n b = \"1\" ></a  >") },
+        { "anything after the root",                Document (10).text().toStdString() + "<?x?> <y <z" },
+        { "64 levels with the root",                inRoot (repeated ("<a>", 63) + repeated ("</a>", 63)) },
+    };
+
+    for (const auto& c : fine)
+    {
+        EXPECT_TRUE (state::isSafeToParse (juce::String::fromUTF8 (c.text.data(), static_cast<int> (c.text.size())), 64)) << c.name;
+        Processor fresh;
+        EXPECT_TRUE (restore (fresh, helpers::blockOfBytes (c.text), false)) << c.name;
+    }
 }
 
 TEST_F (StateRefusal, TheSameDocumentsAreAcceptedWhenWellFormed)
