@@ -243,6 +243,9 @@ TEST_F (StateRefusal, DocumentsTheParserMishandlesAreRefusedUnparsed)
         { "entity declared as itself",                      helpers::blockOfBytes (juce::String (Document (10).attr ("editorWidth", "&a;").text())
                                                                                        .replace ("<ThrennoxState", "<!DOCTYPE r [ <!ENTITY a \"xx&a;\"> ]><ThrennoxState")
                                                                                        .toStdString()) },
+        // Found by the fuzzer: the parser read past the end of the text
+        // after a broken character reference.
+        { "found: broken references read past the end",     stored ("broken-reference-reads-past-the-end.state") },
         // The same faults in their other places.
         { "document type without entities",                 helpers::blockOfBytes (juce::String (Document (10).text()).replace ("<ThrennoxState", "<!DOCTYPE ThrennoxState><ThrennoxState").toStdString()) },
         { "reference without its semicolon",                helpers::blockOfBytes (inRoot ("<a>&amp</a>")) },
