@@ -35,8 +35,9 @@ fi
 tools/install-packages.sh
 
 build=build-fuzz
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTHRENNOX_FUZZ=ON > "$build.configure.log" \
-    || { cat "$build.configure.log"; exit 1; }
+mkdir -p "$build"
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTHRENNOX_FUZZ=ON > "$build/configure.log" \
+    || { cat "$build/configure.log"; exit 1; }
 executables=()
 for t in "${targets[@]}"; do
     executables+=("thrennox_fuzz_${t//-/_}")
@@ -51,12 +52,15 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fuzz_one() {
     local target=$1 executable="$build/thrennox_fuzz_${1//-/_}"
     local kept="tests/fuzz/corpus/$target" work="$build/corpus/$target" artifacts="$build/artifacts/$target/"
+    rm -rf "$artifacts"
     mkdir -p "$kept" "$work" "$artifacts"
     cp -n "$kept"/* "$work"/ 2>/dev/null || true
 
+    local started=$SECONDS
     THRENNOX_FUZZ_SCRATCH="$scratch/$target" "$executable" -max_total_time="$seconds" -timeout=10 -max_len=65536 \
         -rss_limit_mb=4096 -print_final_stats=1 -dict=tests/fuzz/state.dict -artifact_prefix="$artifacts" \
         "$work" tests/state/fixtures > "$build/$target.log" 2>&1 || true
+    echo $((SECONDS - started)) > "$build/$target.seconds"
 
     # Minimise: only what adds coverage beyond the fixtures is kept.
     local merged="$scratch/merged-$target"
@@ -86,7 +90,7 @@ for t in "${targets[@]}"; do
     coverage=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<< "$done_line")
     features=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<< "$done_line")
     crashes=$(find "$build/artifacts/$t" -type f | wc -l)
-    echo "$t: ${executions:-?} executions in ${seconds} s, coverage ${coverage:-?} edges (${features:-?} features), corpus $(ls "tests/fuzz/corpus/$t" | wc -l) kept, $crashes crash input(s) in $build/artifacts/$t"
+    echo "$t: ${executions:-?} executions in $(cat "$build/$t.seconds") s, coverage ${coverage:-?} edges (${features:-?} features), corpus $(ls "tests/fuzz/corpus/$t" | wc -l) kept, $crashes crash input(s) in $build/artifacts/$t"
     if grep -qE '^(\*\*\* |==[0-9]+==ERROR|SUMMARY: )|runtime error:' "$log"; then
         status=1
         echo "--- $t found:"
