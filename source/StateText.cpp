@@ -84,12 +84,12 @@ namespace
 
                 if (at ("<!--"))
                 {
-                    if (! skipPast ("-->"))
+                    if (! skipPast ("<!--", "-->"))
                         return false;
                 }
                 else if (at ("<?"))
                 {
-                    if (! skipPast ("?>"))
+                    if (! skipPast ("<?", "?>"))
                         return false;
                 }
                 else
@@ -113,7 +113,7 @@ namespace
 
                 if (at ("<!--"))
                 {
-                    if (! skipPast ("-->"))
+                    if (! skipPast ("<!--", "-->"))
                         return false;
                 }
                 else if (at ("</"))
@@ -130,7 +130,7 @@ namespace
                 }
                 else if (at ("<![CDATA["))
                 {
-                    if (! skipPast ("]]>"))
+                    if (! skipPast ("<![CDATA[", "]]>"))
                         return false;
                 }
                 else if (! (s[i] == '<' ? startTag() : characterData()))
@@ -165,9 +165,11 @@ namespace
             return true;
         }
 
-        bool skipPast (const char* terminator)
+        // Past `opener` (where the scanner is) and the next `terminator`
+        // after it, as the parser looks for it: "<?>" does not end itself.
+        bool skipPast (const char* opener, const char* terminator)
         {
-            const auto* found = std::strstr (s + i, terminator);
+            const auto* found = std::strstr (s + i + std::strlen (opener), terminator);
 
             if (found == nullptr)
                 return false;

@@ -246,6 +246,12 @@ TEST_F (StateRefusal, DocumentsTheParserMishandlesAreRefusedUnparsed)
         // Found by the fuzzer: the parser read past the end of the text
         // after a broken character reference.
         { "found: broken references read past the end",     stored ("broken-reference-reads-past-the-end.state") },
+        // The parser looks for the end of a processing instruction or a
+        // comment after its opening, so "<?>" and "<!-->" do not end
+        // themselves: here the root the parser reads is the second one.
+        { "found: an opening that looks closed",            stored ("processing-instruction-that-looks-closed.state") },
+        { "processing instruction that looks closed",       helpers::blockOfBytes ("<?> <r/> ?> <r>text<?x?>more</r>") },
+        { "comment that looks closed",                      helpers::blockOfBytes ("<!--> <r/> --> <r>text<?x?>more</r>") },
         // The same faults in their other places.
         { "document type without entities",                 helpers::blockOfBytes (juce::String (Document (10).text()).replace ("<ThrennoxState", "<!DOCTYPE ThrennoxState><ThrennoxState").toStdString()) },
         { "reference without its semicolon",                helpers::blockOfBytes (inRoot ("<a>&amp</a>")) },
