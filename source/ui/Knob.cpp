@@ -17,7 +17,6 @@ namespace
 
     const juce::Colour inactiveRed { 0xffec625c };
     const juce::Colour captionGrey { 0xffb4c5ce };
-    const juce::Colour valueBright { 0xfff0f6ff };
 
     constexpr int captionHeight = 17;
     constexpr int valueBoxHeight = 22;
@@ -191,7 +190,7 @@ void Knob::setInactive (bool shouldBeInactive)
     if (slider.onTap != nullptr)
     {
         label.setColour (juce::Label::textColourId, inactive ? inactiveRed : captionGrey);
-        setLabelColours (slider, inactive ? inactiveRed : valueBright);
+        setLabelColours (slider, inactive ? inactiveRed : palette::accent);
     }
 
     slider.repaint();

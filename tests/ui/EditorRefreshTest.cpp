@@ -1,6 +1,7 @@
 // The editor's refresh tick: the status line in every transport state, and
 // what follows the parameters once a tick has seen them change.
 #include "helpers/EditorFixture.h"
+#include "helpers/Pixels.h"
 
 namespace
 {
@@ -138,9 +139,10 @@ TEST_F (EditorRefresh, HzModeRebindsRateAndFadesSnapAndTiming)
     EXPECT_TRUE (button ("Hz rate mode").getToggleState());
     EXPECT_FALSE (button ("Sync rate mode").getToggleState());
 
-    // The knob now drives rate_hz and leaves rate_dial alone.
-    rate.setValue (5.0, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (value (ids::rateHz), 5.0f);
+    // The knob now drives rate_hz and leaves rate_dial alone (at "1/8", 5;
+    // 7 would be "1/32").
+    rate.setValue (7.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (value (ids::rateHz), 7.0f);
     EXPECT_FLOAT_EQ (value (ids::rateDial), 5.0f);
 
     automate (ids::rateMode, 0.0f);
@@ -198,6 +200,60 @@ TEST_F (EditorRefresh, DepthAtZeroShowsThePulseOff)
     EXPECT_FALSE (property ("Depth", "pulseOff"));
     EXPECT_FALSE (property ("Depth", "inactive"));
     EXPECT_EQ (depth.findColour (juce::Slider::textBoxTextColourId), accent);
+}
+
+TEST_F (EditorRefresh, DepthValueReadsInTheAccentWhateverDepthWasBefore)
+{
+    const juce::Colour bright { 0xfff0f6ff };
+
+    // The value box as the window draws it, enlarged so that the inside of
+    // each stroke is pure text colour: how many pixels carry each colour.
+    auto countDrawn = [this] (juce::Colour colour)
+    {
+        auto* box = valueBox (slider ("Depth"));
+        EXPECT_NE (box, nullptr);
+        if (box == nullptr)
+            return 0;
+
+        const auto area = editor->getLocalArea (box, box->getLocalBounds());
+        const auto image = editor->createComponentSnapshot (area, true, 4.0f);
+        int count = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                count += testing_pixels::near (image.getPixelAt (x, y), colour, 6) ? 1 : 0;
+        return count;
+    };
+
+    struct Step
+    {
+        const char* name;
+        float depth;   // negative: the editor as it opens
+        juce::Colour expected;
+    };
+
+    const Step steps[] = {
+        { "a fresh editor", -1.0f, accent },
+        { "Depth at 0", 0.0f, red },
+        { "Depth back at 50", 50.0f, accent },
+        { "Depth at 0 again", 0.0f, red },
+        { "Depth back at 100", 100.0f, accent },
+    };
+
+    for (const auto& step : steps)
+    {
+        if (step.depth >= 0.0f)
+            automate (ids::depthPct, step.depth);
+
+        EXPECT_GT (countDrawn (step.expected), 20) << step.name << ": too little text in " << testing_pixels::describe (step.expected);
+
+        for (const auto other : { accent, red, bright })
+        {
+            if (other == step.expected)
+                continue;
+
+            EXPECT_EQ (countDrawn (other), 0) << step.name << ": text in " << testing_pixels::describe (other);
+        }
+    }
 }
 
 TEST_F (EditorRefresh, DriveShowsTheAmountActuallyApplied)
