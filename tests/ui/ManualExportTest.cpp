@@ -36,7 +36,10 @@ void writeFile (const juce::File& file, const juce::MemoryBlock& content)
     ASSERT_TRUE (out.openedOk());
     out.setPosition (0);
     out.truncate();
-    out.write (content.getData(), content.getSize());
+
+    // An empty block has no data pointer, and the stream may not be given one.
+    if (content.getSize() > 0)
+        out.write (content.getData(), content.getSize());
 }
 
 ino_t inodeOf (const juce::File& file)
