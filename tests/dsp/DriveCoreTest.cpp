@@ -392,7 +392,9 @@ TEST_P (DriveCharacter, SineBecomesOddHarmonicsGrowingWithLevel)
     // fold onto harmonics of 1 kHz.)
     EXPECT_LT (soft.residual, -50.0);
     if (rate == 48000.0)
+    {
         EXPECT_LT (loud.residual, -50.0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, DriveCharacter, ::testing::Values (44100.0, 48000.0));
