@@ -110,7 +110,7 @@ Editor::Editor (Processor& owner, std::unique_ptr<SystemActions> owned, SystemAc
     panel.addAndMakeVisible (envelope);
 
     versionLabel.setName ("Plugin version");
-    versionLabel.setText ("v1.3.0", juce::dontSendNotification);
+    versionLabel.setText ("v" THRENNOX_VERSION, juce::dontSendNotification);
     versionLabel.setFont (style.font (10.5f));
     versionLabel.setColour (juce::Label::textColourId, juce::Colour (0xff8c9fb6));
     versionLabel.setJustificationType (juce::Justification::centred);
