@@ -2,6 +2,7 @@
 
 #include "EditorTexts.h"
 #include "PresetSavePanel.h"
+#include "StateBlock.h"
 #include "ui/Fonts.h"
 #include "ui/Resources.h"
 
@@ -103,7 +104,7 @@ Editor::Editor (Processor& owner, std::unique_ptr<SystemActions> owned, SystemAc
       ownedSystemActions (std::move (owned)),
       system (lent != nullptr ? *lent : *ownedSystemActions)
 {
-    const int startWidth = juce::jlimit (minimumWidth, maximumWidth, processor.editorWidth.load());
+    const int startWidth = juce::jlimit (state::minimumEditorWidth, state::maximumEditorWidth, processor.editorWidth.load());
 
     setLookAndFeel (&style);
     addAndMakeVisible (panel);
@@ -248,7 +249,7 @@ Editor::Editor (Processor& owner, std::unique_ptr<SystemActions> owned, SystemAc
     // state saved meanwhile never sees the minimum of an empty window.
     setSize (startWidth, heightForWidth (startWidth));
     setResizable (true, true);
-    setResizeLimits (minimumWidth, 1, maximumWidth, 2000);
+    setResizeLimits (state::minimumEditorWidth, 1, state::maximumEditorWidth, 2000);
     getConstrainer()->setFixedAspectRatio (static_cast<double> (canvasWidth) / canvasHeight);
     setSize (startWidth, heightForWidth (startWidth));
 
