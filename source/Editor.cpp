@@ -113,7 +113,7 @@ Editor::Editor (Processor& owner, std::unique_ptr<SystemActions> owned, SystemAc
     versionLabel.setName ("Plugin version");
     versionLabel.setText ("v" THRENNOX_VERSION, juce::dontSendNotification);
     versionLabel.setFont (style.font (10.5f));
-    versionLabel.setColour (juce::Label::textColourId, juce::Colour (0xff8c9fb6));
+    versionLabel.setColour (juce::Label::textColourId, palette::versionGrey);
     versionLabel.setJustificationType (juce::Justification::centred);
     versionLabel.setInterceptsMouseClicks (false, false);
     panel.addAndMakeVisible (versionLabel);

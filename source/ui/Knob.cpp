@@ -15,10 +15,6 @@ namespace
     constexpr double syncDefault = 5.0;   // "1/8"
     constexpr double hzDefault = 2.0;
 
-    const juce::Colour inactiveRed { 0xffec625c };
-    const juce::Colour captionGrey { 0xffb4c5ce };
-    const juce::Colour valueBright { 0xfff0f6ff };
-
     constexpr int captionHeight = 17;
     constexpr int valueBoxHeight = 22;
 
@@ -190,8 +186,8 @@ void Knob::setInactive (bool shouldBeInactive)
     // knobs dim through the dial drawing alone.
     if (slider.onTap != nullptr)
     {
-        label.setColour (juce::Label::textColourId, inactive ? inactiveRed : captionGrey);
-        setLabelColours (slider, inactive ? inactiveRed : valueBright);
+        label.setColour (juce::Label::textColourId, inactive ? palette::pulseOffRed : palette::labelGrey);
+        setLabelColours (slider, inactive ? palette::pulseOffRed : palette::valueBright);
     }
 
     slider.repaint();
@@ -248,7 +244,7 @@ void Knob::paint (juce::Graphics& g)
 
     // A short rule between caption and value.
     const float middle = (float) getWidth() * 0.5f;
-    g.setColour (juce::Colour (0xff667580).withAlpha (0.65f));
+    g.setColour (palette::dial::rule.withAlpha (0.65f));
     g.drawHorizontalLine (145, middle - 17.0f, middle + 17.0f);
 }
 }

@@ -88,19 +88,19 @@ Style::Style (FontData manropeData, FontData figtreeData)
     setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
     setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     setColour (juce::Label::textColourId, palette::labelGrey);
-    setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff1c2226));
-    setColour (juce::ComboBox::outlineColourId, juce::Colour (0xff465258));
+    setColour (juce::ComboBox::backgroundColourId, palette::field::background);
+    setColour (juce::ComboBox::outlineColourId, palette::field::outline);
     setColour (juce::ComboBox::textColourId, palette::brightText);
-    setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff171a1c));
+    setColour (juce::PopupMenu::backgroundColourId, palette::menu::background);
     setColour (juce::PopupMenu::textColourId, palette::brightText);
-    setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff171a1c));
+    setColour (juce::AlertWindow::backgroundColourId, palette::menu::background);
     setColour (juce::AlertWindow::textColourId, palette::brightText);
-    setColour (juce::AlertWindow::outlineColourId, juce::Colour (0xff3b526d));
-    setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff1c2226));
+    setColour (juce::AlertWindow::outlineColourId, palette::dialog::outline);
+    setColour (juce::TextEditor::backgroundColourId, palette::field::background);
     setColour (juce::TextEditor::textColourId, palette::brightText);
     setColour (juce::TextEditor::focusedOutlineColourId, palette::accent);
-    setColour (juce::TooltipWindow::backgroundColourId, juce::Colour (0xffe3edfa));
-    setColour (juce::TooltipWindow::textColourId, juce::Colour (0xff171a1c));
+    setColour (juce::TooltipWindow::backgroundColourId, palette::menu::tooltip);
+    setColour (juce::TooltipWindow::textColourId, palette::menu::background);
 }
 
 Style::~Style() = default;
@@ -132,9 +132,9 @@ juce::Typeface::Ptr Style::getTypefaceForFont (const juce::Font& f)
 //==============================================================================
 void Style::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
-    g.fillAll (juce::Colour (0xff0b0f12));
+    g.fillAll (palette::menu::frame);
     materials::inset (g, nonNegative (1.0f, 1.0f, (float) width - 2.0f, (float) height - 2.0f),
-                      juce::Colour (0xff20282d), 6.0f);
+                      palette::menu::face, 6.0f);
 }
 
 void Style::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int,
@@ -163,14 +163,14 @@ void Style::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& ar
 
     if (isSeparator)
     {
-        g.setColour (juce::Colour (0xff304258));
+        g.setColour (palette::menu::separator);
         g.drawHorizontalLine (y + h / 2, (float) (x + 16), (float) (x + w - 16));
         return;
     }
 
     if (isHighlighted && isActive)
     {
-        g.setColour (juce::Colour (0xff2d414c));
+        g.setColour (palette::menu::highlight);
         g.fillRoundedRectangle (nonNegative ((float) x + 7.0f, (float) y + 1.0f, (float) w - 14.0f, (float) h - 2.0f), 4.0f);
     }
 
@@ -180,7 +180,7 @@ void Style::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& ar
         g.fillEllipse ((float) x + 13.0f, (float) y + (float) h * 0.5f - 2.0f, 4.0f, 4.0f);
     }
 
-    g.setColour (isActive ? juce::Colour (0xffe8f1fc) : juce::Colour (0xff7c8fa5));
+    g.setColour (isActive ? palette::menu::text : palette::menu::inactiveText);
     g.setFont (fonts::withKerning (controlFont (14.0f), 0.025f));
     g.drawText (text, nonNegative (x + 27, y, w - 54, h), juce::Justification::centredLeft, true);
 
@@ -207,7 +207,7 @@ void Style::drawComboBox (juce::Graphics& g, int width, int height, bool isButto
 
     // The preset box's well is painted by the editor behind it.
     if (! static_cast<bool> (box.getProperties()["presetWell"]))
-        materials::inset (g, r, juce::Colour (0xff1c2429), 5.0f);
+        materials::inset (g, r, palette::field::comboWell, 5.0f);
 
     if (isButtonDown || box.isMouseOver (true) || box.hasKeyboardFocus (true))
     {
@@ -250,14 +250,14 @@ void Style::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int he
     const auto left = (float) x;
     const auto cy = (float) y + (float) height * 0.5f;
 
-    g.setColour (juce::Colour (0xff46565d));
+    g.setColour (palette::slider::track);
     g.fillRoundedRectangle (left, cy - 1.5f, (float) width, 3.0f, 1.5f);
 
     g.setColour (palette::accent.withAlpha (0.75f));
     g.fillRoundedRectangle (left, cy - 1.5f, std::max (sliderPos - left, 0.0f), 3.0f, 1.5f);
 
     const juce::Point<float> thumb { sliderPos, cy };
-    g.setColour (juce::Colour (0xff17242d));
+    g.setColour (palette::slider::thumbRing);
     fillDisc (g, thumb, 7.0f);
     g.setColour (palette::accent);
     fillDisc (g, thumb, 5.0f);
@@ -298,7 +298,7 @@ void Style::drawRotarySlider (juce::Graphics& g, int, int, int, int,
 
     if (pulseOff)
     {
-        g.setColour (juce::Colour (0xff9c2930).withAlpha (0.16f));
+        g.setColour (palette::dial::pulseOffFill.withAlpha (0.16f));
         fillDisc (g, c, r);
         g.setColour (palette::pulseOffRed.withAlpha (0.7f));
         strokeCircle (g, c, r + 0.075f * D, 1.2f);
@@ -313,7 +313,7 @@ void Style::drawRotarySlider (juce::Graphics& g, int, int, int, int,
     if (! rate)
     {
         const float r0 = (small ? 0.465f : 0.435f) * D;
-        const auto tickColour = pulseOff ? palette::pulseOffRed : juce::Colour (0xff9badb7);
+        const auto tickColour = pulseOff ? palette::pulseOffRed : palette::dial::tick;
 
         for (int i = 0; i <= 28; ++i)
         {
@@ -337,19 +337,19 @@ void Style::drawRotarySlider (juce::Graphics& g, int, int, int, int,
         float thickness;
     };
 
-    const Pass normal[] = { { juce::Colour (0xffb6e6ff).withAlpha (0.065f), w + 7.0f },
-                            { juce::Colour (0xff6abbf2).withAlpha (0.16f), w + 3.8f },
-                            { juce::Colour (0xff8dd4ff).withAlpha (0.48f), w + 1.2f },
-                            { juce::Colour (0xffb6e6ff), w },
-                            { juce::Colour (0xffe4f6ff).withAlpha (0.42f), 0.36f * w } };
-    const Pass dim[] = { { juce::Colour (0xffb4c5ce).withAlpha (0.025f), w + 7.0f },
-                         { juce::Colour (0xff6abbf2).withAlpha (0.04f), w + 3.8f },
-                         { juce::Colour (0xff8dd4ff).withAlpha (0.12f), w + 1.2f },
-                         { juce::Colour (0xffb4c5ce).withAlpha (0.4f), w } };
-    const Pass red[] = { { juce::Colour (0xffec625c).withAlpha (0.065f), w + 7.0f },
-                         { juce::Colour (0xffff4e49).withAlpha (0.16f), w + 3.8f },
-                         { juce::Colour (0xffff8c84).withAlpha (0.48f), w + 1.2f },
-                         { juce::Colour (0xffec625c), w } };
+    const Pass normal[] = { { palette::dial::pointer.withAlpha (0.065f), w + 7.0f },
+                            { palette::dial::pointerOuterGlow.withAlpha (0.16f), w + 3.8f },
+                            { palette::dial::pointerInnerGlow.withAlpha (0.48f), w + 1.2f },
+                            { palette::dial::pointer, w },
+                            { palette::dial::pointerHighlight.withAlpha (0.42f), 0.36f * w } };
+    const Pass dim[] = { { palette::labelGrey.withAlpha (0.025f), w + 7.0f },
+                         { palette::dial::pointerOuterGlow.withAlpha (0.04f), w + 3.8f },
+                         { palette::dial::pointerInnerGlow.withAlpha (0.12f), w + 1.2f },
+                         { palette::labelGrey.withAlpha (0.4f), w } };
+    const Pass red[] = { { palette::pulseOffRed.withAlpha (0.065f), w + 7.0f },
+                         { palette::dial::redOuterGlow.withAlpha (0.16f), w + 3.8f },
+                         { palette::dial::redInnerGlow.withAlpha (0.48f), w + 1.2f },
+                         { palette::pulseOffRed, w } };
 
     auto drawPasses = [&] (const auto& passes)
     {
@@ -385,9 +385,9 @@ juce::Label* Style::createSliderTextBox (juce::Slider& slider)
 
 void Style::drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics& g, const juce::Path& path, juce::Image&)
 {
-    g.setColour (juce::Colour (0xff171c1f));
+    g.setColour (palette::button::face);
     g.fillPath (path);
-    g.setColour (juce::Colour (0xff46565d));
+    g.setColour (palette::slider::track);
     g.strokePath (path, juce::PathStrokeType (1.0f));
 }
 }
