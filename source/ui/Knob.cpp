@@ -78,10 +78,8 @@ Knob::Knob (Processor& processor, Style& style, const char* parameterId, const c
     const juce::String id (parameterId);
     const juce::String unitText (unit);
 
-    kind = displayName == "Rate" ? Kind::rate
-         : (displayName == "Build" || displayName == "Drive") ? Kind::toneSection
-         : displayName == "Output" ? Kind::output
-         : Kind::standard;
+    kind = knobKindNamed (displayName);
+    setKnobKind (slider, kind);
 
     label.setText (displayName.toUpperCase(), juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);
@@ -214,10 +212,12 @@ void Knob::resized()
     {
         switch (kind)
         {
-            case Kind::rate:        return Layout { 0, 218, 188, true, 20.0f };
-            case Kind::toneSection: return Layout { 24, 7, 107, true, 14.0f };
-            case Kind::output:      return Layout { 0, 113, 93, false, 14.0f };
-            case Kind::standard:    break;
+            case KnobKind::rate:     return Layout { 0, 218, 188, true, 20.0f };
+            case KnobKind::build:
+            case KnobKind::drive:    return Layout { 24, 7, 107, true, 14.0f };
+            case KnobKind::output:   return Layout { 0, 113, 93, false, 14.0f };
+            case KnobKind::standard:
+            case KnobKind::other:    break;
         }
         return Layout { 0, 117, 154, true, 14.0f };
     }();
@@ -239,7 +239,7 @@ void Knob::resized()
 
 void Knob::paint (juce::Graphics& g)
 {
-    if (kind != Kind::standard)
+    if (kind != KnobKind::standard && kind != KnobKind::other)
         return;
 
     // A short rule between caption and value.

@@ -147,20 +147,23 @@ void inset (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour face, f
     g.drawRoundedRectangle (rim, std::max (r - 1.8f, 1.0f), 0.65f);
 }
 
-const juce::Image& dial (const juce::String& label)
+const juce::Image& dial (KnobKind kind)
 {
-    if (label == "Attack" || label == "Release" || label == "Length" || label == "Depth")
-        return cleanCap();
-
-    if (label == "Build")
-        return buildMaterial();
-
-    if (label == "Drive")
-        return driveMaterial();
-
-    if (label == "Output")
-        return outputMaterial();
+    switch (kind)
+    {
+        case KnobKind::standard: return cleanCap();
+        case KnobKind::build:    return buildMaterial();
+        case KnobKind::drive:    return driveMaterial();
+        case KnobKind::output:   return outputMaterial();
+        case KnobKind::rate:
+        case KnobKind::other:    break;
+    }
 
     return rateMaterial();
+}
+
+const juce::Image& dial (const juce::String& label)
+{
+    return dial (knobKindNamed (label));
 }
 }

@@ -1,6 +1,7 @@
 #include "ui/Style.h"
 
 #include "ui/Fonts.h"
+#include "ui/KnobKind.h"
 #include "ui/Materials.h"
 #include "ui/Resources.h"
 
@@ -27,11 +28,6 @@ namespace
         return { x, y, std::max (0, w), std::max (0, h) };
     }
 
-    bool isSmallKnob (const juce::String& name)
-    {
-        return name == "Attack" || name == "Release" || name == "Length" || name == "Depth";
-    }
-
     // The point at angle a (clockwise from 12 o'clock) and radius radius.
     juce::Point<float> onCircle (juce::Point<float> centre, float radius, float a)
     {
@@ -48,25 +44,12 @@ namespace
         g.drawEllipse (centre.x - radius, centre.y - radius, radius * 2.0f, radius * 2.0f, thickness);
     }
 
-    // Where the pointer stands (0...1) for the knob's value and drawing hints.
+    // Where the pointer stands (0...1): where the knob puts its value, unless
+    // the Drive knob shows the drive actually applied.
     float pointerPosition (juce::Slider& slider, float proportional)
     {
-        const auto& name = slider.getName();
         const auto& properties = slider.getProperties();
-        double p = proportional;
-
-        if (name == "Output")
-        {
-            // -24 ... 0 dB over the first half, 0 ... +6 dB over the second.
-            const double v = slider.getValue();
-            p = v <= 0.0 ? (v + 24.0) / 48.0 : 0.5 + v / 12.0;
-        }
-        else if (name == "Rate" && ! static_cast<bool> (properties["hzMode"]))
-        {
-            // Steps 0 ... 5 evenly over the first 0.574074, 6 and 7 over the rest.
-            const double v = slider.getValue();
-            p = v <= 5.0 ? v * 0.574074 / 5.0 : 0.574074 + (v - 5.0) * 0.425926 / 2.0;
-        }
+        double p = ui::pointerPosition (slider, proportional);
 
         if (static_cast<bool> (properties["driveVisual"]) && properties.contains ("appliedDrive"))
             p = static_cast<double> (properties["appliedDrive"]) / 100.0;
@@ -272,10 +255,10 @@ void Style::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int he
 void Style::drawRotarySlider (juce::Graphics& g, int, int, int, int,
                               float sliderPosProportional, float start, float end, juce::Slider& slider)
 {
-    const auto& name = slider.getName();
+    const auto kind = knobKindOf (slider);
     const auto& properties = slider.getProperties();
-    const bool small = isSmallKnob (name);
-    const bool rate = name == "Rate";
+    const bool small = kind == KnobKind::standard;
+    const bool rate = kind == KnobKind::rate;
     const bool pulseOff = static_cast<bool> (properties["pulseOff"]);
     const bool inactive = static_cast<bool> (properties["inactive"]);
     const bool dimmed = inactive && ! pulseOff;
@@ -284,8 +267,8 @@ void Style::drawRotarySlider (juce::Graphics& g, int, int, int, int,
     const float D = small ? 67.0f * W / 76.0f : (rate ? W : W - 14.0f);
     const float f = small ? 0.74f
                   : rate ? 0.8f
-                  : name == "Output" ? 0.71875f
-                  : (name == "Build" || name == "Drive") ? 0.75f
+                  : kind == KnobKind::output ? 0.71875f
+                  : (kind == KnobKind::build || kind == KnobKind::drive) ? 0.75f
                   : 50.0f / 67.0f;
     const float r = f * D * 0.5f;
     const juce::Point<float> c { W * 0.5f, W * 0.5f };
@@ -293,7 +276,7 @@ void Style::drawRotarySlider (juce::Graphics& g, int, int, int, int,
     // The cap is never rotated; the pointer shows the value.
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     g.setOpacity (1.0f);
-    g.drawImage (materials::dial (name), { W * 0.5f - D * 0.5f, W * 0.5f - D * 0.5f, D, D },
+    g.drawImage (materials::dial (kind), { W * 0.5f - D * 0.5f, W * 0.5f - D * 0.5f, D, D },
                  juce::RectanglePlacement::stretchToFit);
 
     if (pulseOff)

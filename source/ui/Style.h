@@ -10,9 +10,11 @@ namespace ui
     // colour scheme and the drawing of combo boxes, popup menus, sliders (the
     // knobs and the phase slider), slider text boxes, call-out boxes and
     // buttons. Controls pick their variant through component properties
-    // (`presetWell`, `inactive`, `pulseOff`, `hzMode`, `driveVisual`,
-    // `appliedDrive` on sliders and combo boxes; `presetStep`, `manualLink`,
-    // `rocker`, `dice`, `icon`, `selector`, `chevron` on buttons).
+    // (`knobKind`, `presetWell`, `inactive`, `pulseOff`, `hzMode`,
+    // `driveVisual`, `appliedDrive` on sliders and combo boxes; `presetStep`,
+    // `manualLink`, `rocker`, `dice`, `icon`, `selector`, `chevron` on
+    // buttons). A knob's kind (ui::KnobKind) decides its cap, proportions and
+    // pointer position.
     //
     // Text in a font that names no typeface is resolved by the framework
     // through the *default* look-and-feel only; see ui::ScopedDefaultStyle for

@@ -556,3 +556,23 @@ TEST_F (KnobTest, StandardKnobsDrawARuleUnderTheCaption)
         }
     }
 }
+
+TEST_F (KnobTest, EachKnobTellsItsSliderWhatKindItIs)
+{
+    struct Case { const char* knob; ui::KnobKind kind; };
+    const Case cases[] = {
+        { "Rate", ui::KnobKind::rate },         { "Attack", ui::KnobKind::standard },
+        { "Release", ui::KnobKind::standard },  { "Length", ui::KnobKind::standard },
+        { "Depth", ui::KnobKind::standard },    { "Build", ui::KnobKind::build },
+        { "Drive", ui::KnobKind::drive },       { "Output", ui::KnobKind::output },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& knob = make (c.knob);
+
+        // Renamed, the slider still says what it is.
+        knob.slider.setName ("Renamed");
+        EXPECT_EQ (ui::knobKindOf (knob.slider), c.kind) << c.knob;
+    }
+}
