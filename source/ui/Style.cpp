@@ -46,7 +46,7 @@ namespace
 
     // Where the pointer stands (0...1): where the knob puts its value, unless
     // the Drive knob shows the drive actually applied.
-    float pointerPosition (juce::Slider& slider, float proportional)
+    float drawnPosition (juce::Slider& slider, float proportional)
     {
         const auto& properties = slider.getProperties();
         double p = ui::pointerPosition (slider, proportional);
@@ -310,7 +310,7 @@ void Style::drawRotarySlider (juce::Graphics& g, int, int, int, int,
         }
     }
 
-    const float a = start + pointerPosition (slider, sliderPosProportional) * (end - start);
+    const float a = start + drawnPosition (slider, sliderPosProportional) * (end - start);
     const juce::Line<float> pointer { onCircle (c, 0.34f * r, a), onCircle (c, 0.8f * r, a) };
     const float w = rate ? 3.4f : 2.2f;
 
