@@ -135,12 +135,14 @@ TEST_F (UserPresets, NamesAreCleanedBeforeSaving)
 {
     const auto digits200 = juce::String::repeatedString ("0123456789", 20);
 
+    // clang-format off
     const struct { const char* name; juce::String typed; juce::String fileName; } cases[] = {
         { "blanks and the extension", "   Lead.thrennox  ", "Lead.thrennox" },
         { "extension in capitals",    "Bass.THRENNOX",      "Bass.thrennox" },
         { "illegal characters",       "a/b:c?d",            "abcd.thrennox" },
         { "200 characters",           digits200,            digits200.substring (0, 80) + ".thrennox" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

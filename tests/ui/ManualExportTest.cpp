@@ -143,6 +143,7 @@ TEST_F (ManualExport, AnyDifferentFileIsReplacedWhole)
         std::function<void (juce::MemoryBlock&)> alter;
     };
 
+    // clang-format off
     const Case cases[] = {
         { "one byte changed in the middle, same size", [] (juce::MemoryBlock& b) { b[35000] = (char) (b[35000] ^ 0x01); } },
         { "last byte changed, same size",              [] (juce::MemoryBlock& b) { b[b.getSize() - 1] = (char) (b[b.getSize() - 1] ^ 0x80); } },
@@ -150,6 +151,7 @@ TEST_F (ManualExport, AnyDifferentFileIsReplacedWhole)
         { "one byte longer",                           [] (juce::MemoryBlock& b) { b.append ("x", 1); } },
         { "empty",                                     [] (juce::MemoryBlock& b) { b.reset(); } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

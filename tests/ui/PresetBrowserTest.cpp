@@ -184,6 +184,7 @@ TEST_F (PresetBrowser, DefaultSetsItsEighteenValuesAsGesturesAndLeavesSessionSet
     const float values[] = { 0, 0, 0, 0, 0, 0, 0, 1, 5, 5, 40, 65, 100, 0, 0, 75, 35, 5 };
 
     // Everything away from those values first.
+    // clang-format off
     const std::pair<const char*, float> start[] = {
         { ids::timing, 2 }, { ids::stereoPhase, 90 }, { ids::stereoMode, 1 }, { ids::filterType, 2 },
         { ids::driveCharacter, 2 }, { ids::harmonicMode, 1 }, { ids::snapRate, 1 }, { ids::driveLink, 0 },
@@ -192,6 +193,7 @@ TEST_F (PresetBrowser, DefaultSetsItsEighteenValuesAsGesturesAndLeavesSessionSet
         { ids::drivePct, 90 }, { ids::bypass, 1 }, { ids::rateMode, 1 }, { ids::rateHz, 7 },
         { ids::runWhileStopped, 1 },
     };
+    // clang-format on
     for (const auto& [id, v] : start)
         set (id, v);
 

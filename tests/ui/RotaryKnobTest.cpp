@@ -196,6 +196,7 @@ TEST_P (RotaryPointer, PointsWhereTheValueSays)
 
 INSTANTIATE_TEST_SUITE_P (
     Positions, RotaryPointer,
+    // clang-format off
     ::testing::Values (
         PointerCase { "OutputAtMinus24", "Output", -24.0, 6.0, 0.0, -24.0, {}, 0.0f },
         PointerCase { "OutputAtMinus12", "Output", -24.0, 6.0, 0.0, -12.0, {}, 0.25f },
@@ -218,6 +219,7 @@ INSTANTIATE_TEST_SUITE_P (
                       { { "driveVisual", true }, { "appliedDrive", 0.0 } }, 0.0f },
         PointerCase { "DriveWithoutApplied", "Drive", 0.0, 100.0, 0.0, 80.0, { { "driveVisual", true } }, 0.8f },
         PointerCase { "AppliedWithoutDriveVisual", "Drive", 0.0, 100.0, 0.0, 80.0, { { "appliedDrive", 40.0 } }, 0.8f }),
+    // clang-format on
     [] (const auto& testInfo) { return std::string (testInfo.param.what); });
 
 //==============================================================================

@@ -35,6 +35,7 @@ TEST_F (SystemOpenRequests, PathsTheShellWouldInterpretAreRefused)
         bool accepted;
     };
 
+    // clang-format off
     const Case cases[] = {
         { "Thrennox - User Manual.pdf", true },
         { "Beats (live) & more; it's fine.pdf", true },   // literal inside double quotes
@@ -45,6 +46,7 @@ TEST_F (SystemOpenRequests, PathsTheShellWouldInterpretAreRefused)
         { "back\\slash.pdf", false },
         { "trailing blank.pdf ", false },                   // the framework trims the path
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
