@@ -31,7 +31,7 @@ target_compile_definitions(Thrennox PUBLIC THRENNOX_VERSION="${PROJECT_VERSION}"
 target_compile_definitions(Thrennox PUBLIC
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
-    JUCE_USE_FLAC=1              # Debian's libFLAC, linked below
+    JUCE_USE_FLAC=0              # the render tool reads audio files through libsndfile
     JUCE_USE_OGGVORBIS=0
     JUCE_USE_MP3AUDIOFORMAT=0
     JUCE_PLUGINHOST_VST3=1       # lets the tools and tests host the built bundle
@@ -48,7 +48,6 @@ target_link_libraries(Thrennox
         juce::juce_gui_extra
     PUBLIC
         thrennox_dsp
-        PkgConfig::FLAC
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
@@ -63,12 +62,7 @@ function(thrennox_use_shared_code target)
         $<TARGET_PROPERTY:Thrennox,COMPILE_DEFINITIONS>)
 endfunction()
 
-# `cmake --install build` puts the bundle into ~/.vst3, where hosts look for it.
-if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
-    set(CMAKE_INSTALL_PREFIX "$ENV{HOME}/.vst3" CACHE PATH "VST3 install folder" FORCE)
-endif()
 # Where the framework puts the bundle in a single-configuration build tree;
-# thrennox_vst3_dir is the folder that holds it.
+# thrennox_vst3_dir is the folder that holds it. cmake/Package.cmake installs it.
 set(thrennox_vst3_dir "${CMAKE_CURRENT_BINARY_DIR}/Thrennox_artefacts/${CMAKE_BUILD_TYPE}/VST3")
 set(thrennox_vst3_bundle "${thrennox_vst3_dir}/Thrennox.vst3")
-install(DIRECTORY "${thrennox_vst3_bundle}" DESTINATION "." USE_SOURCE_PERMISSIONS)

@@ -8,15 +8,18 @@ thrennox_use_shared_code(thrennox_hosting)
 target_include_directories(thrennox_hosting PUBLIC "${PROJECT_SOURCE_DIR}/host")
 
 # thrennox-render: renders audio through a Thrennox.vst3 bundle from the
-# command line. It defaults to the bundle this build makes, so it depends on it.
+# command line. Run from the build tree it defaults to the bundle this build
+# makes, so it depends on it.
 file(GLOB thrennox_render_sources CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/host/render/*.cpp"
     "${PROJECT_SOURCE_DIR}/host/render/*.h")
 add_executable(thrennox-render ${thrennox_render_sources})
 thrennox_use_shared_code(thrennox-render)
-target_link_libraries(thrennox-render PRIVATE thrennox_hosting)
+target_link_libraries(thrennox-render PRIVATE thrennox_hosting PkgConfig::SNDFILE PkgConfig::SOXR)
 target_compile_definitions(thrennox-render PRIVATE
-    THRENNOX_RENDER_DEFAULT_BUNDLE="${thrennox_vst3_dir}/Thrennox.vst3")
+    THRENNOX_RENDER_VERSION="${PROJECT_VERSION}"
+    THRENNOX_RENDER_BUILD_FOLDER="$<TARGET_FILE_DIR:thrennox-render>"
+    THRENNOX_RENDER_BUILT_BUNDLE="${thrennox_vst3_bundle}")
 add_dependencies(thrennox-render Thrennox_VST3)
 
 # Renders every look of the editor's drawing layer into one PNG

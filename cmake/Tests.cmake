@@ -27,10 +27,16 @@ file(GLOB host_test_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/host/
 add_executable(thrennox_host_tests ${host_test_sources}
     "${PROJECT_SOURCE_DIR}/tests/helpers/JuceTestMain.cpp")
 thrennox_use_shared_code(thrennox_host_tests)
-target_link_libraries(thrennox_host_tests PRIVATE thrennox_hosting GTest::gtest)
+target_link_libraries(thrennox_host_tests PRIVATE thrennox_hosting GTest::gtest PkgConfig::FFTW PkgConfig::SNDFILE)
 target_include_directories(thrennox_host_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
 add_dependencies(thrennox_host_tests Thrennox_VST3 thrennox-render)
 target_compile_definitions(thrennox_host_tests PRIVATE
     THRENNOX_TEST_BUNDLE="${thrennox_vst3_dir}/Thrennox.vst3"
-    THRENNOX_RENDER_TOOL="$<TARGET_FILE:thrennox-render>")
+    THRENNOX_RENDER_TOOL="$<TARGET_FILE:thrennox-render>"
+    THRENNOX_PROJECT_VERSION="${PROJECT_VERSION}")
 gtest_discover_tests(thrennox_host_tests DISCOVERY_TIMEOUT 60)
+
+# The Debian package: made, checked, unpacked into a temporary root and run there.
+add_test(NAME DebianPackage.BuildsInstallsAndRenders
+    COMMAND bash "${PROJECT_SOURCE_DIR}/tests/package/DebianPackageTest.sh"
+            "${CMAKE_BINARY_DIR}" "${PROJECT_VERSION}" "$<TARGET_FILE:thrennox-render>" "${thrennox_vst3_bundle}")

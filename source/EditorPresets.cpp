@@ -7,6 +7,7 @@
 #include "Editor.h"
 
 #include "PresetSavePanel.h"
+#include "ui/RawFileNames.h"
 
 namespace ui
 {
@@ -68,7 +69,7 @@ void Editor::refreshPresets()
     userPresetFiles = presets::userFiles (presets::userFolder());
 
     for (int i = 0; i < userPresetFiles.size(); ++i)
-        presetMenu.addItem (userPresetFiles.getReference (i).getFileNameWithoutExtension(), firstUserId + i);
+        presetMenu.addItem (presets::displayName (userPresetFiles.getReference (i)), firstUserId + i);
 
     if (userPresetFiles.isEmpty())
     {
@@ -170,7 +171,7 @@ void Editor::loadUserPreset (const juce::File& file)
         return;
     }
 
-    currentPresetName = file.getFileNameWithoutExtension();
+    currentPresetName = presets::displayName (file);
     currentPresetFile = file;
 }
 
@@ -230,7 +231,7 @@ void Editor::saveUserPreset()
         if (saved == juce::File())
             return false;
 
-        editor->currentPresetName = saved.getFileNameWithoutExtension();
+        editor->currentPresetName = presets::displayName (saved);
         editor->currentPresetFile = saved;
         editor->refreshPresets();
         return true;
@@ -278,13 +279,13 @@ void Editor::imported (const juce::File& chosen)
 
     // The sound is applied; keep a copy among the user presets, numbered
     // when the name is taken (importing from the user folder itself included).
-    const auto name = chosen.getFileNameWithoutExtension();
+    const auto name = presets::displayName (chosen);
     const auto copy = presets::save (processor, name, presets::userFolder());
 
     if (copy == juce::File())
         system.showWarning (notImportedTitle, notImportedMessage);
 
-    currentPresetName = copy != juce::File() ? copy.getFileNameWithoutExtension() : name;
+    currentPresetName = copy != juce::File() ? presets::displayName (copy) : name;
     currentPresetFile = copy;
     refreshPresets();
 }
@@ -308,7 +309,7 @@ void Editor::confirmDelete()
     if (! file.existsAsFile())
         return;
 
-    system.confirm (this, "Delete user preset?", "Delete " + file.getFileName() + "?", "Delete", "Cancel",
+    system.confirm (this, "Delete user preset?", "Delete " + readableFileName (file) + "?", "Delete", "Cancel",
                     [safeEditor = SafePointer<Editor> (this), file] (bool confirmed)
                     {
                         auto* editor = safeEditor.getComponent();

@@ -7,9 +7,10 @@ packages=(
     juce-modules-source juce-tools   # the framework (JUCE 7.0.5) and its CMake support
     cmake ninja-build g++ pkg-config
     libgtest-dev libbenchmark-dev     # GoogleTest and Google Benchmark
-    libflac-dev                       # FLAC input for thrennox-render
+    libfftw3-dev                      # spectra in the render tool's resampling tests
     libsndfile1-dev libsoxr-dev       # audio files and resampling for thrennox-render
     dpkg-dev                          # the Debian package (dpkg-deb, dpkg-shlibdeps)
+    help2man                          # the render tool's man page, from its --help
     clang-format                      # the formatting check
     xvfb xauth xdotool                # real-window tests on a virtual display
 )

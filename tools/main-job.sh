@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 tools/install-packages.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --target Thrennox_VST3 thrennox-render
-cmake --install build --prefix "${HOME}/.vst3"
+cmake --install build --component user-vst3 --prefix "${HOME}/.vst3"
 echo "Thrennox.vst3 installed in ${HOME}/.vst3"
 
 demo="${THRENNOX_DEMO_OUTPUT:-${HOME}/Thrennox-demo.wav}"

@@ -1,9 +1,16 @@
 #include "render/InputFile.h"
 
+#include <sndfile.h>
+
 #include <cmath>
 
 namespace render
 {
+
+void InputFile::Close::operator() (sf_private_tag* sound) const noexcept
+{
+    sf_close (sound);
+}
 
 std::unique_ptr<InputFile> InputFile::open (const juce::File& file, std::optional<double> renderRate,
                                             std::optional<double> maxSeconds, Failure& failure)
@@ -22,39 +29,35 @@ std::unique_ptr<InputFile> InputFile::open (const juce::File& file, std::optiona
         return nullptr;
     }
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-
     std::unique_ptr<InputFile> input (new InputFile());
-    input->reader.reset (formats.createReaderFor (file));
+    SF_INFO info {};
+    input->sound.reset (sf_open (name.toRawUTF8(), SFM_READ, &info));
 
-    if (input->reader == nullptr)
+    if (input->sound == nullptr)
     {
-        failure = fail (Exit::input, "cannot read input " + name + ": not a WAV, AIFF or FLAC file");
+        failure = fail (Exit::input, "cannot read input " + name + ": not a WAV, AIFF, FLAC, Ogg Vorbis, Opus or MP3 file");
         return nullptr;
     }
 
-    const auto& reader = *input->reader;
-    const auto fileChannels = static_cast<int> (reader.numChannels);
-
-    if (fileChannels < 1 || fileChannels > 2)
+    if (info.channels < 1 || info.channels > 2)
     {
-        failure = fail (Exit::input, "cannot use input " + name + ": it has " + juce::String (fileChannels)
+        failure = fail (Exit::input, "cannot use input " + name + ": it has " + juce::String (info.channels)
                                          + " channels; only mono and stereo files can be rendered");
         return nullptr;
     }
 
-    if (reader.lengthInSamples <= 0 || ! (reader.sampleRate > 0.0))
+    if (info.frames <= 0 || info.samplerate <= 0)
     {
         failure = fail (Exit::input, "cannot use input " + name + ": it holds no audio");
         return nullptr;
     }
 
-    input->channels = fileChannels;
-    input->rate = renderRate.value_or (reader.sampleRate);
+    const double fileRate = info.samplerate;
+    input->channels = info.channels;
+    input->rate = renderRate.value_or (fileRate);
 
-    const double ratio = reader.sampleRate / input->rate;
-    input->length = static_cast<juce::int64> (std::ceil (static_cast<double> (reader.lengthInSamples) / ratio - 1.0e-9));
+    const double ratio = input->rate / fileRate;
+    input->length = static_cast<juce::int64> (std::ceil (static_cast<double> (info.frames) * ratio - 1.0e-9));
 
     if (maxSeconds)
         input->length = std::min (input->length, static_cast<juce::int64> (std::llround (*maxSeconds * input->rate)));
@@ -65,31 +68,48 @@ std::unique_ptr<InputFile> InputFile::open (const juce::File& file, std::optiona
         return nullptr;
     }
 
-    if (reader.sampleRate != input->rate)
+    if (input->rate != fileRate)
     {
-        input->readerSource = std::make_unique<juce::AudioFormatReaderSource> (input->reader.get(), false);
-        input->resampler = std::make_unique<juce::ResamplingAudioSource> (input->readerSource.get(), false, fileChannels);
-        input->resampler->setResamplingRatio (ratio);
-        input->resampler->prepareToPlay (8192, input->rate);
+        juce::String error;
+        auto* self = input.get();
+        input->resampler = Resampler::create (fileRate, input->rate, input->channels,
+                                              [self] (float* frames, int maxFrames) { return self->readFrames (frames, maxFrames); },
+                                              error);
+
+        if (input->resampler == nullptr)
+        {
+            failure = fail (Exit::input, "cannot use input " + name + ": " + error);
+            return nullptr;
+        }
     }
 
     return input;
 }
 
+int InputFile::readFrames (float* frames, int maxFrames)
+{
+    // A read error ends the input like its end does.
+    const auto got = sf_readf_float (sound.get(), frames, maxFrames);
+    return got > 0 ? static_cast<int> (got) : 0;
+}
+
 void InputFile::read (juce::AudioBuffer<float>& destination, int numSamples)
 {
-    if (resampler != nullptr)
-    {
-        juce::AudioBuffer<float> view (destination.getArrayOfWritePointers(), channels, numSamples);
-        resampler->getNextAudioBlock (juce::AudioSourceChannelInfo (&view, 0, numSamples));
-    }
-    else
-    {
-        // Past the end of the file the framework fills in silence.
-        reader->read (&destination, 0, numSamples, position, true, channels > 1);
-    }
+    interleaved.resize (static_cast<size_t> (numSamples * channels));
 
-    position += numSamples;
+    const int got = resampler != nullptr ? resampler->read (interleaved.data(), numSamples)
+                                         : readFrames (interleaved.data(), numSamples);
+
+    // Past the end of the input comes silence.
+    for (int c = 0; c < channels; ++c)
+    {
+        auto* out = destination.getWritePointer (c);
+
+        for (int i = 0; i < got; ++i)
+            out[i] = interleaved[static_cast<size_t> (i * channels + c)];
+
+        std::fill (out + got, out + numSamples, 0.0f);
+    }
 }
 
 } // namespace render

@@ -1,18 +1,21 @@
 #pragma once
 
 #include "render/Failure.h"
+#include "render/Resampler.h"
 #include "render/SignalSource.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
 #include <optional>
+#include <vector>
+
+struct sf_private_tag;
 
 namespace render
 {
 
-// An input file read through the framework's readers (WAV, AIFF, FLAC),
-// resampled on the fly when the render runs at another rate.
+// An input file read through libsndfile (WAV, AIFF, FLAC, Ogg Vorbis, Opus,
+// MP3 and the other formats it knows), converted on the fly when the render
+// runs at another rate.
 class InputFile final : public SignalSource
 {
 public:
@@ -30,13 +33,17 @@ public:
 private:
     InputFile() = default;
 
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
-    std::unique_ptr<juce::ResamplingAudioSource> resampler;   // only when the rates differ
+    // Up to maxFrames interleaved frames straight from the file; 0 at its end.
+    int readFrames (float* frames, int maxFrames);
+
+    struct Close { void operator() (sf_private_tag*) const noexcept; };
+
+    std::unique_ptr<sf_private_tag, Close> sound;
+    std::unique_ptr<Resampler> resampler;   // only when the rates differ
+    std::vector<float> interleaved;
     int channels = 0;
     double rate = 0.0;
     juce::int64 length = 0;
-    juce::int64 position = 0;
 };
 
 } // namespace render

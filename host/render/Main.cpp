@@ -18,10 +18,19 @@
 
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 
-#ifndef THRENNOX_RENDER_DEFAULT_BUNDLE
- #define THRENNOX_RENDER_DEFAULT_BUNDLE ""
+// The build tree this program was built in and the bundle built there, and
+// the installed bundle's path relative to the installed program's folder.
+#ifndef THRENNOX_RENDER_BUILD_FOLDER
+ #define THRENNOX_RENDER_BUILD_FOLDER ""
+#endif
+#ifndef THRENNOX_RENDER_BUILT_BUNDLE
+ #define THRENNOX_RENDER_BUILT_BUNDLE ""
+#endif
+#ifndef THRENNOX_RENDER_INSTALLED_BUNDLE
+ #define THRENNOX_RENDER_INSTALLED_BUNDLE ""
 #endif
 
 namespace
@@ -39,7 +48,29 @@ namespace
         return static_cast<int> (failure.code);
     }
 
-    // The bundle this build made, else the one installed for the user.
+    // Where a bundle is looked for when --bundle is not given, in this order:
+    // the one the build made (when this program runs from the build tree),
+    // the one installed with this program (/usr/bin and /usr/lib/vst3 for
+    // the Debian package), and the one installed for the user.
+    juce::Array<juce::File> bundleCandidates()
+    {
+        const auto programFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+        const juce::String buildFolder (THRENNOX_RENDER_BUILD_FOLDER), installed (THRENNOX_RENDER_INSTALLED_BUNDLE);
+        juce::Array<juce::File> candidates;
+
+        std::error_code unused;
+
+        if (buildFolder.isNotEmpty()
+            && std::filesystem::equivalent (programFolder.getFullPathName().toStdString(), buildFolder.toStdString(), unused))
+            candidates.add (juce::File (juce::String (THRENNOX_RENDER_BUILT_BUNDLE)));
+
+        if (installed.isNotEmpty())
+            candidates.add (programFolder.getChildFile (installed));
+
+        candidates.add (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Thrennox.vst3"));
+        return candidates;
+    }
+
     render::MaybeFailure chooseBundle (const render::Options& options, juce::File& bundle)
     {
         if (options.bundle)
@@ -48,20 +79,23 @@ namespace
             return {};
         }
 
-        const juce::File built (juce::String (THRENNOX_RENDER_DEFAULT_BUNDLE));
-        const auto installed = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Thrennox.vst3");
+        const auto candidates = bundleCandidates();
 
-        for (const auto& candidate : { built, installed })
+        for (const auto& candidate : candidates)
         {
-            if (candidate != juce::File() && candidate.exists())
+            if (candidate.exists())
             {
                 bundle = candidate;
                 return {};
             }
         }
 
-        return render::fail (render::Exit::bundle, "no Thrennox.vst3 found (looked for " + built.getFullPathName() + " and "
-                                                       + installed.getFullPathName() + "); use --bundle PATH");
+        juce::StringArray paths;
+        for (const auto& candidate : candidates)
+            paths.add (candidate.getFullPathName());
+
+        return render::fail (render::Exit::bundle, "no Thrennox.vst3 found (looked for "
+                                                       + paths.joinIntoString (", ") + "); use --bundle PATH");
     }
 
     render::Transport::Settings transportSettings (const render::Options& options, double rate)
@@ -108,6 +142,12 @@ namespace
         if (options.action == Options::Action::help)
         {
             std::cout << usageText().toStdString();
+            return 0;
+        }
+
+        if (options.action == Options::Action::version)
+        {
+            std::cout << versionText().toStdString();
             return 0;
         }
 

@@ -1,31 +1,17 @@
 #include "render/Options.h"
 
-#include <cerrno>
+#include "StateBlock.h"
+
 #include <cmath>
-#include <cstdlib>
-#include <limits>
+#include <functional>
+#include <vector>
+
+#ifndef THRENNOX_RENDER_VERSION
+ #define THRENNOX_RENDER_VERSION ""
+#endif
 
 namespace render
 {
-
-bool parseNumber (const juce::String& text, double& value)
-{
-    const auto trimmed = text.trim();
-
-    if (trimmed.isEmpty() || trimmed != text)
-        return false;
-
-    const auto utf8 = trimmed.toStdString();
-    char* end = nullptr;
-    errno = 0;
-    const double parsed = std::strtod (utf8.c_str(), &end);
-
-    if (end != utf8.c_str() + utf8.size() || errno == ERANGE || ! std::isfinite (parsed))
-        return false;
-
-    value = parsed;
-    return true;
-}
 
 namespace
 {
@@ -34,11 +20,24 @@ namespace
         return fail (Exit::usage, message);
     }
 
-    bool parseWhole (const juce::String& text, int& value)
+    // Numbers on the command line are read as strictly as in a state block:
+    // plain decimals only, no hexadecimal, no white space, no "inf" or "nan".
+    bool readNumber (const juce::String& text, double& value)
+    {
+        const auto number = state::readDecimal (text);
+
+        if (! number)
+            return false;
+
+        value = *number;
+        return true;
+    }
+
+    bool readWhole (const juce::String& text, int& value)
     {
         double number = 0.0;
 
-        if (! parseNumber (text, number) || number != std::floor (number) || std::abs (number) > 1.0e9)
+        if (! readNumber (text, number) || number != std::floor (number) || std::abs (number) > 1.0e9)
             return false;
 
         value = static_cast<int> (number);
@@ -46,12 +45,12 @@ namespace
     }
 
     // A number option: the value must read completely and lie in low..high.
-    MaybeFailure readNumber (const juce::String& option, const juce::String& text, double low, double high,
-                         const juce::String& rangeText, double& value)
+    MaybeFailure readRanged (const juce::String& option, const juce::String& text, double low, double high,
+                             const juce::String& rangeText, double& value)
     {
         double parsed = 0.0;
 
-        if (! parseNumber (text, parsed))
+        if (! readNumber (text, parsed))
             return usage (option + " needs a number, not \"" + text + "\"");
 
         if (parsed < low || parsed > high)
@@ -61,221 +60,351 @@ namespace
         return {};
     }
 
-    MaybeFailure timeSignature (const juce::String& text, Options& options)
+    juce::File fileArgument (const juce::String& text)
+    {
+        return juce::File::getCurrentWorkingDirectory().getChildFile (text);
+    }
+
+    // What parsing has gathered so far, beyond the options themselves.
+    struct Parse
+    {
+        Options& options;
+        bool listParameters = false;
+        bool listPresets = false;
+        bool finished = false;   // --help or --version: the rest of the line is not read
+    };
+
+    using Apply = std::function<MaybeFailure (Parse&, const juce::String& option, const juce::String& value)>;
+
+    enum class Section { files, sound, transport, picture, other };
+
+    // One command-line option: how it is written, what --help says about it
+    // and what it does.
+    struct Option
+    {
+        Section section;
+        juce::String longName;
+        juce::String shortName;    // empty: none
+        juce::String valueName;    // empty: the option takes no value
+        juce::String help;
+        Apply apply;
+    };
+
+    MaybeFailure once (bool alreadySet, const juce::String& option)
+    {
+        if (alreadySet)
+            return usage (option + " given twice");
+        return {};
+    }
+
+    // Sets a file option that may be given only once.
+    Apply fileOnce (std::optional<juce::File> Options::* member)
+    {
+        return [member] (Parse& p, const juce::String& option, const juce::String& value) -> MaybeFailure
+        {
+            if (auto twice = once ((p.options.*member).has_value(), option))
+                return twice;
+
+            p.options.*member = fileArgument (value);
+            return {};
+        };
+    }
+
+    Apply flag (bool Options::* member)
+    {
+        return [member] (Parse& p, const juce::String&, const juce::String&) -> MaybeFailure
+        {
+            p.options.*member = true;
+            return {};
+        };
+    }
+
+    MaybeFailure input (Parse& p, const juce::String&, const juce::String& value)
+    {
+        if (p.options.input.has_value())
+            return usage ("more than one input file given");
+
+        p.options.input = fileArgument (value);
+        return {};
+    }
+
+    MaybeFailure timeSignature (Parse& p, const juce::String&, const juce::String& text)
     {
         const auto slash = text.indexOfChar ('/');
         int numerator = 0, denominator = 0;
 
-        if (slash < 0 || ! parseWhole (text.substring (0, slash), numerator)
-                      || ! parseWhole (text.substring (slash + 1), denominator))
+        if (slash < 0 || ! readWhole (text.substring (0, slash), numerator)
+                      || ! readWhole (text.substring (slash + 1), denominator))
             return usage ("--timesig needs a time signature such as 4/4 or 7/8, not \"" + text + "\"");
 
         if (numerator < 1 || numerator > 64 || denominator < 1 || denominator > 64)
             return usage ("--timesig " + text + " is out of range (1 to 64 on both sides of the slash)");
 
-        options.timeSigNumerator = numerator;
-        options.timeSigDenominator = denominator;
+        p.options.timeSigNumerator = numerator;
+        p.options.timeSigDenominator = denominator;
         return {};
     }
 
-    MaybeFailure loopRange (const juce::String& text, Options& options)
+    MaybeFailure loopRange (Parse& p, const juce::String&, const juce::String& text)
     {
         const auto colon = text.indexOfChar (':');
         double start = 0.0, end = 0.0;
 
-        if (colon < 0 || ! parseNumber (text.substring (0, colon), start)
-                      || ! parseNumber (text.substring (colon + 1), end))
+        if (colon < 0 || ! readNumber (text.substring (0, colon), start)
+                      || ! readNumber (text.substring (colon + 1), end))
             return usage ("--loop needs a start and an end beat such as 6:16, not \"" + text + "\"");
 
         if (end <= start)
             return usage ("--loop " + text + " ends before it starts");
 
-        options.loop = std::make_pair (start, end);
+        p.options.loop = std::make_pair (start, end);
         return {};
     }
 
-    MaybeFailure setting (const juce::String& text, Options& options)
+    MaybeFailure setting (Parse& p, const juce::String&, const juce::String& text)
     {
         const auto equals = text.indexOfChar ('=');
 
         if (equals <= 0 || equals == text.length() - 1)
             return usage ("--set needs ID=VALUE, for example --set depth_pct=70, not \"" + text + "\"");
 
-        options.sets.emplace_back (text.substring (0, equals).trim(), text.substring (equals + 1).trim());
+        p.options.sets.emplace_back (text.substring (0, equals).trim(), text.substring (equals + 1).trim());
         return {};
     }
 
-    juce::File fileArgument (const juce::String& text)
+    MaybeFailure bitDepth (Parse& p, const juce::String&, const juce::String& value)
     {
-        return juce::File::getCurrentWorkingDirectory().getChildFile (text);
+        int bits = 0;
+
+        if (! readWhole (value, bits) || (bits != 24 && bits != 32))
+            return usage ("--bit-depth is 24 (integer) or 32 (float), not \"" + value + "\"");
+
+        p.options.bitDepth = bits;
+        return {};
+    }
+
+    MaybeFailure width (Parse& p, const juce::String&, const juce::String& value)
+    {
+        int pixels = 0;
+
+        if (! readWhole (value, pixels) || pixels < state::minimumEditorWidth || pixels > state::maximumEditorWidth)
+            return usage ("--width needs a whole number of pixels from " + juce::String (state::minimumEditorWidth) + " to "
+                          + juce::String (state::maximumEditorWidth) + ", not \"" + value + "\"");
+
+        p.options.width = pixels;
+        return {};
+    }
+
+    MaybeFailure blockSize (Parse& p, const juce::String&, const juce::String& value)
+    {
+        int size = 0;
+
+        if (! readWhole (value, size) || size < 1 || size > 8192)
+            return usage ("--block-size needs a whole number of samples from 1 to 8192, not \"" + value + "\"");
+
+        p.options.blockSize = size;
+        return {};
+    }
+
+    MaybeFailure seconds (Parse& p, const juce::String& option, const juce::String& value)
+    {
+        double number = 0.0;
+
+        if (auto failure = readRanged (option, value, 0.0, 86400.0, "above 0, at most 86400", number))
+            return failure;
+
+        if (number <= 0.0)
+            return usage ("--seconds " + value + " is out of range (above 0, at most 86400)");
+
+        p.options.seconds = number;
+        return {};
+    }
+
+    MaybeFailure sampleRate (Parse& p, const juce::String& option, const juce::String& value)
+    {
+        double number = 0.0;
+
+        if (auto failure = readRanged (option, value, 8000.0, 384000.0, "8000 to 384000 Hz", number))
+            return failure;
+
+        p.options.sampleRate = number;
+        return {};
+    }
+
+    Apply action (Options::Action chosen)
+    {
+        return [chosen] (Parse& p, const juce::String&, const juce::String&) -> MaybeFailure
+        {
+            p.options.action = chosen;
+            p.finished = true;
+            return {};
+        };
+    }
+
+    // Every option, in the order --help lists them.
+    const std::vector<Option>& optionTable()
+    {
+        static const std::vector<Option> table {
+            { Section::files, "--input", "-i", "FILE",
+              "WAV, AIFF, FLAC, Ogg Vorbis, Opus or MP3, mono or stereo; also given as a bare INPUT argument. "
+              "Without it a built-in demo (a sustained chord with some noise)", input },
+            { Section::files, "--output", "-o", "FILE.wav",
+              "where the result goes (replaced only after a complete render)", fileOnce (&Options::output) },
+            { Section::files, "--bit-depth", {}, "24|32", "24-bit integer (default) or 32-bit float WAV", bitDepth },
+            { Section::files, "--bundle", {}, "PATH",
+              "the plug-in bundle (default: the build's own Thrennox.vst3, or the one installed with this program "
+              "in ../lib/vst3, else ~/.vst3/Thrennox.vst3)", fileOnce (&Options::bundle) },
+
+            { Section::sound, "--preset", {}, "NAME", "a factory preset by its display name",
+              [] (Parse& p, const juce::String& option, const juce::String& value) -> MaybeFailure
+              {
+                  if (auto twice = once (p.options.preset.has_value(), option))
+                      return twice;
+                  p.options.preset = value;
+                  return {};
+              } },
+            { Section::sound, "--state", {}, "FILE", "a .thrennox preset file or a saved state block (at most 1 MiB)",
+              fileOnce (&Options::state) },
+            { Section::sound, "--set", {}, "ID=VALUE",
+              "one parameter in its own units (choices by index or name, switches 0/1); repeatable", setting },
+
+            { Section::transport, "--bpm", {}, "N", "tempo, 1 to 999 (default 120)",
+              [] (Parse& p, const juce::String& option, const juce::String& value)
+              { return readRanged (option, value, 1.0, 999.0, "1 to 999", p.options.bpm); } },
+            { Section::transport, "--timesig", {}, "N/D", "time signature (default 4/4)", timeSignature },
+            { Section::transport, "--start-beat", {}, "B", "position of the first sample, in beats (default 0)",
+              [] (Parse& p, const juce::String& option, const juce::String& value)
+              { return readRanged (option, value, -1.0e6, 1.0e6, "-1000000 to 1000000", p.options.startBeat); } },
+            { Section::transport, "--stopped", {}, {}, "transport not playing (position stays put)", flag (&Options::stopped) },
+            { Section::transport, "--no-playhead", {}, {}, "the host gives no transport information at all",
+              flag (&Options::noPlayHead) },
+            { Section::transport, "--loop", {}, "A:B", "loop from beat B back to beat A, as a DAW loop does", loopRange },
+            { Section::transport, "--sample-rate", {}, "HZ", "render rate (default: the input's, 48000 for the demo); an input at another rate is converted to it",
+              sampleRate },
+            { Section::transport, "--block-size", {}, "N", "samples per block, 1 to 8192 (default 512)", blockSize },
+            { Section::transport, "--seconds", {}, "S", "length of the demo (default 8), or cut the input", seconds },
+
+            { Section::picture, "--editor-png", {}, "FILE.png",
+              "the plug-in's window with the sound settings and the transport given, after one refresh",
+              fileOnce (&Options::editorPng) },
+            { Section::picture, "--width", {}, "W",
+              "window width, " + juce::String (state::minimumEditorWidth) + " to " + juce::String (state::maximumEditorWidth)
+                  + " pixels (default: the width the state remembers, 960 for a new one)", width },
+
+            { Section::other, "--list-parameters", {}, {}, "every parameter: ID, name, range, default, current",
+              [] (Parse& p, const juce::String&, const juce::String&) -> MaybeFailure { p.listParameters = true; return {}; } },
+            { Section::other, "--list-presets", {}, {}, "the factory preset names",
+              [] (Parse& p, const juce::String&, const juce::String&) -> MaybeFailure { p.listPresets = true; return {}; } },
+            { Section::other, "--quiet", "-q", {}, "no progress bar and no summary line", flag (&Options::quiet) },
+            { Section::other, "--help", "-h", {}, "this text", action (Options::Action::help) },
+            { Section::other, "--version", {}, {}, "the program's version", action (Options::Action::version) },
+        };
+
+        return table;
+    }
+
+    const Option* findOption (const juce::String& name)
+    {
+        for (const auto& option : optionTable())
+            if (name == option.longName || (option.shortName.isNotEmpty() && name == option.shortName))
+                return &option;
+
+        return nullptr;
+    }
+
+    juce::String sectionHeading (Section section)
+    {
+        switch (section)
+        {
+            case Section::files:     return "Input and output:";
+            case Section::sound:     return "Sound, applied in this order:";
+            case Section::transport: return "Host transport:";
+            case Section::picture:   return "Window picture (no display needed; no bundle is loaded):";
+            case Section::other:     return "Other:";
+        }
+
+        return {};
+    }
+
+    // `text` broken into lines of at most `width` characters at spaces.
+    juce::StringArray wrap (const juce::String& text, int width)
+    {
+        juce::StringArray lines;
+        juce::String line;
+
+        for (const auto& word : juce::StringArray::fromTokens (text, " ", {}))
+        {
+            if (line.isNotEmpty() && line.length() + 1 + word.length() > width)
+            {
+                lines.add (line);
+                line.clear();
+            }
+
+            line << (line.isEmpty() ? "" : " ") << word;
+        }
+
+        if (line.isNotEmpty())
+            lines.add (line);
+
+        return lines;
     }
 }
 
 MaybeFailure parseArguments (const juce::StringArray& arguments, Options& options)
 {
-    // Options that take a value accept it as the next argument or after "=".
-    const juce::StringArray withValue { "--bundle", "--output", "-o", "--input", "-i", "--bit-depth", "--editor-png", "--width", "--preset",
-                                        "--state", "--set", "--bpm", "--timesig", "--start-beat", "--loop",
-                                        "--sample-rate", "--block-size", "--seconds" };
-    bool listParameters = false, listPresets = false;
+    Parse parse { options };
 
-    for (int i = 0; i < arguments.size(); ++i)
+    for (int i = 0; i < arguments.size() && ! parse.finished; ++i)
     {
-        auto option = arguments[i];
+        auto name = arguments[i];
         juce::String value;
         bool hasValue = false;
 
-        if (option.startsWith ("--") && option.containsChar ('='))
+        // Options that take a value accept it as the next argument or after "=".
+        if (name.startsWith ("--") && name.containsChar ('='))
         {
-            value = option.fromFirstOccurrenceOf ("=", false, false);
-            option = option.upToFirstOccurrenceOf ("=", false, false);
+            value = name.fromFirstOccurrenceOf ("=", false, false);
+            name = name.upToFirstOccurrenceOf ("=", false, false);
             hasValue = true;
         }
 
-        if (withValue.contains (option))
+        const auto* option = findOption (name);
+
+        if (option == nullptr)
+        {
+            if (name.startsWith ("-"))
+                return usage ("unknown option " + name + " (--help lists them)");
+
+            // A bare argument is the input file.
+            if (auto failure = input (parse, name, name))
+                return failure;
+
+            continue;
+        }
+
+        if (option->valueName.isNotEmpty())
         {
             if (! hasValue)
             {
                 if (i + 1 >= arguments.size())
-                    return usage (option + " needs a value");
+                    return usage (name + " needs a value");
 
                 value = arguments[++i];
             }
         }
         else if (hasValue)
         {
-            return usage (option + " takes no value");
+            return usage (name + " takes no value");
         }
 
-        const auto once = [&] (bool alreadySet) -> MaybeFailure
-        {
-            if (alreadySet)
-                return usage (option + " given twice");
-            return {};
-        };
-
-        MaybeFailure failure;
-        double number = 0.0;
-
-        if (option == "--help" || option == "-h")
-        {
-            options.action = Options::Action::help;
-            return {};
-        }
-        else if (option == "--list-parameters")   listParameters = true;
-        else if (option == "--list-presets")      listPresets = true;
-        else if (option == "--stopped")           options.stopped = true;
-        else if (option == "--no-playhead")       options.noPlayHead = true;
-        else if (option == "--quiet" || option == "-q") options.quiet = true;
-        else if (option == "--bundle")
-        {
-            if (! (failure = once (options.bundle.has_value())))
-                options.bundle = fileArgument (value);
-        }
-        else if (option == "--output" || option == "-o")
-        {
-            if (! (failure = once (options.output.has_value())))
-                options.output = fileArgument (value);
-        }
-        else if (option == "--input" || option == "-i")
-        {
-            if (options.input.has_value())
-                failure = usage ("more than one input file given");
-            else
-                options.input = fileArgument (value);
-        }
-        else if (option == "--bit-depth")
-        {
-            if (value == "24" || value == "32")
-                options.bitDepth = value.getIntValue();
-            else
-                failure = usage ("--bit-depth is 24 (integer) or 32 (float), not \"" + value + "\"");
-        }
-        else if (option == "--editor-png")
-        {
-            if (! (failure = once (options.editorPng.has_value())))
-                options.editorPng = fileArgument (value);
-        }
-        else if (option == "--width")
-        {
-            int pixels = 0;
-
-            if (! parseWhole (value, pixels) || pixels < 760 || pixels > 1520)
-                failure = usage ("--width needs a whole number of pixels from 760 to 1520, not \"" + value + "\"");
-            else
-                options.width = pixels;
-        }
-        else if (option == "--preset")
-        {
-            if (! (failure = once (options.preset.has_value())))
-                options.preset = value;
-        }
-        else if (option == "--state")
-        {
-            if (! (failure = once (options.state.has_value())))
-                options.state = fileArgument (value);
-        }
-        else if (option == "--set")
-        {
-            failure = setting (value, options);
-        }
-        else if (option == "--bpm")
-        {
-            failure = readNumber (option, value, 1.0, 999.0, "1 to 999", options.bpm);
-        }
-        else if (option == "--timesig")
-        {
-            failure = timeSignature (value, options);
-        }
-        else if (option == "--start-beat")
-        {
-            failure = readNumber (option, value, -1.0e6, 1.0e6, "-1000000 to 1000000", options.startBeat);
-        }
-        else if (option == "--loop")
-        {
-            failure = loopRange (value, options);
-        }
-        else if (option == "--sample-rate")
-        {
-            if (! (failure = readNumber (option, value, 8000.0, 384000.0, "8000 to 384000 Hz", number)))
-                options.sampleRate = number;
-        }
-        else if (option == "--block-size")
-        {
-            int size = 0;
-
-            if (! parseWhole (value, size) || size < 1 || size > 8192)
-                failure = usage ("--block-size needs a whole number of samples from 1 to 8192, not \"" + value + "\"");
-            else
-                options.blockSize = size;
-        }
-        else if (option == "--seconds")
-        {
-            if (! (failure = readNumber (option, value, 0.0, 86400.0, "above 0, at most 86400", number)))
-            {
-                if (number <= 0.0)
-                    failure = usage ("--seconds " + value + " is out of range (above 0, at most 86400)");
-                else
-                    options.seconds = number;
-            }
-        }
-        else if (option.startsWith ("-"))
-        {
-            failure = usage ("unknown option " + option + " (--help lists them)");
-        }
-        else if (options.input.has_value())
-        {
-            failure = usage ("more than one input file given");
-        }
-        else
-        {
-            // A bare argument is the input file.
-            options.input = fileArgument (option);
-        }
-
-        if (failure)
+        if (auto failure = option->apply (parse, name, value))
             return failure;
     }
+
+    if (parse.finished)
+        return {};
+
+    const bool listParameters = parse.listParameters, listPresets = parse.listPresets;
 
     if (listParameters && listPresets)
         return usage ("--list-parameters and --list-presets cannot be combined");
@@ -312,53 +441,51 @@ MaybeFailure parseArguments (const juce::StringArray& arguments, Options& option
 
 juce::String usageText()
 {
-    return R"(Usage: thrennox-render [INPUT] --output OUT.wav [options]
-       thrennox-render --editor-png OUT.png [--width W] [sound and transport options]
+    constexpr int labelWidth = 28, lineWidth = 79;
 
-Renders audio through the Thrennox VST3 plug-in, the way a DAW plays it, or
-paints the plug-in's window into a picture.
+    juce::String text;
+    text << "Usage: thrennox-render [INPUT] --output OUT.wav [options]\n"
+            "  or:  thrennox-render --editor-png OUT.png [--width W] [sound and transport options]\n"
+            "\n"
+            "Renders audio through the Thrennox VST3 plug-in, the way a DAW plays it, or\n"
+            "paints the plug-in's window into a picture.\n";
 
-Files
-  INPUT, -i, --input FILE   WAV, AIFF or FLAC, mono or stereo; without it a
-                            built-in demo (a sustained chord with some noise)
-  -o, --output FILE.wav     where the result goes (replaced only after a
-                            complete render)
-  --bit-depth 24|32         24-bit integer (default) or 32-bit float WAV
-  --bundle PATH             the plug-in bundle (default: the build's own
-                            Thrennox.vst3, else ~/.vst3/Thrennox.vst3)
+    std::optional<Section> section;
 
-Sound (applied in this order)
-  --preset NAME             a factory preset by its display name
-  --state FILE              a .thrennox preset file or a saved state block
-  --set ID=VALUE            one parameter in its own units (choices by index
-                            or name, switches 0/1); repeatable
+    for (const auto& option : optionTable())
+    {
+        if (section != option.section)
+        {
+            section = option.section;
+            text << "\n" << sectionHeading (option.section) << "\n";
+        }
 
-Host transport
-  --bpm N                   tempo (default 120)
-  --timesig N/D             time signature (default 4/4)
-  --start-beat B            position of the first sample, in beats (default 0)
-  --stopped                 transport not playing (position stays put)
-  --no-playhead             the host gives no transport information at all
-  --loop A:B                loop from beat B back to beat A, as a DAW loop does
-  --sample-rate HZ          render rate (default: the input's, 48000 for the demo)
-  --block-size N            samples per block (default 512)
-  --seconds S               length of the demo (default 8), or cut the input
+        auto label = "  " + (option.shortName.isNotEmpty() ? option.shortName + ", " : juce::String()) + option.longName;
 
-Window picture (no display needed; no bundle is loaded)
-  --editor-png FILE.png     the plug-in's window with the sound settings and
-                            the transport given, after one refresh
-  --width W                 window width, 760 to 1520 pixels (default: the
-                            width the state remembers, 960 for a new one)
+        if (option.valueName.isNotEmpty())
+            label << " " << option.valueName;
 
-Other
-  --list-parameters         every parameter: ID, name, range, default, current
-  --list-presets            the factory preset names
-  -q, --quiet               no progress bar and no summary line
-  -h, --help                this text
+        const auto lines = wrap (option.help, lineWidth - labelWidth);
 
-Exit codes: 0 done, 1 render failed, 2 bad command line, 3 plug-in bundle,
-4 input file, 5 sound settings, 6 output file, 130 interrupted.
-)";
+        if (label.length() > labelWidth - 2)
+            text << label << "\n" << juce::String::repeatedString (" ", labelWidth) << lines[0] << "\n";
+        else
+            text << label.paddedRight (' ', labelWidth) << lines[0] << "\n";
+
+        for (int i = 1; i < lines.size(); ++i)
+            text << juce::String::repeatedString (" ", labelWidth) << lines[i] << "\n";
+    }
+
+    text << "\n"
+            "Exit status:\n"
+            "  0 done, 1 render failed, 2 bad command line, 3 plug-in bundle, 4 input file,\n"
+            "  5 sound settings, 6 output file, 130 interrupted.\n";
+    return text;
+}
+
+juce::String versionText()
+{
+    return juce::String ("thrennox-render ") + THRENNOX_RENDER_VERSION + "\n";
 }
 
 } // namespace render

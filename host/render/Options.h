@@ -15,7 +15,7 @@ namespace render
 // numbers, ranges of the transport hold) but not yet against the plug-in.
 struct Options
 {
-    enum class Action { render, editorPicture, listParameters, listPresets, help };
+    enum class Action { render, editorPicture, listParameters, listPresets, help, version };
     Action action = Action::render;
 
     std::optional<juce::File> bundle;     // unset: the build's bundle, else ~/.vst3/Thrennox.vst3
@@ -52,10 +52,11 @@ struct Options
 // one-line reason (exit code `Exit::usage`).
 MaybeFailure parseArguments (const juce::StringArray& arguments, Options& options);
 
-// The text of --help.
+// The text of --help, made from the same table that parsing uses (and so
+// also the text of the man page).
 juce::String usageText();
 
-// Reads a whole argument as a finite decimal number; false otherwise.
-bool parseNumber (const juce::String& text, double& value);
+// The text of --version.
+juce::String versionText();
 
 } // namespace render

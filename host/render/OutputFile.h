@@ -12,12 +12,16 @@ namespace render
 // The WAV file a render writes. Everything goes into a hidden temporary file
 // beside the target, which replaces the target only in commit(); if the
 // render fails or the object goes away before that, the temporary file is
-// deleted and the target is left as it was.
+// deleted and the target is left as it was. Every write is checked, the
+// header the writer completes at the end included, so a full disk fails the
+// render instead of passing off a truncated file.
 class OutputFile
 {
 public:
     // Checks that `target` can be written, by creating the temporary file.
     static std::unique_ptr<OutputFile> create (const juce::File& target, Failure& failure);
+
+    ~OutputFile();
 
     // Starts the WAV data: 24-bit integer or 32-bit float.
     MaybeFailure start (double sampleRate, int numChannels, int bitDepth);
@@ -30,15 +34,20 @@ public:
     const juce::File& target() const noexcept { return targetFile; }
 
 private:
+    class LentStream;
+
     explicit OutputFile (const juce::File& target);
 
-    Failure writeFailure() const;
+    Failure writeFailure (const juce::String& reason) const;
+    juce::String streamError() const;
 
+    // Destroyed in reverse order: the writer finishes its header into the
+    // stream, the stream closes, then the temporary file goes.
     juce::File targetFile;
     juce::TemporaryFile temporary;
-    std::unique_ptr<juce::FileOutputStream> pendingStream;   // until the writer takes it over
+    std::unique_ptr<juce::FileOutputStream> stream;   // unbuffered, so every short write shows
     std::unique_ptr<juce::AudioFormatWriter> writer;
-    juce::FileOutputStream* stream = nullptr;                // the open stream, whoever owns it
+    bool writeFailed = false;                         // set by the stream lent to the writer
 };
 
 } // namespace render

@@ -1,6 +1,6 @@
 #include "render/ParameterValues.h"
 
-#include "render/Options.h"
+#include "StateBlock.h"
 
 #include <cmath>
 
@@ -39,8 +39,10 @@ MaybeFailure parsePlainValue (const juce::RangedAudioParameter& parameter, const
                                          + " (" + rangeText (parameter) + ")");
     };
 
-    double number = 0.0;
-    const bool isNumber = parseNumber (text, number);
+    // As strict as the state reader: no hexadecimal, no white space.
+    const auto decimal = state::readDecimal (text);
+    const bool isNumber = decimal.has_value();
+    double number = decimal.value_or (0.0);
 
     if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
     {

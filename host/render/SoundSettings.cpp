@@ -1,6 +1,7 @@
 #include "render/SoundSettings.h"
 
 #include "render/ParameterValues.h"
+#include "render/StateFile.h"
 #include "hosting/BundleHost.h"
 #include "Processor.h"
 #include "ui/Presets.h"
@@ -32,36 +33,21 @@ namespace
 
     MaybeFailure loadState (Processor& reference, const juce::File& file)
     {
-        const auto name = file.getFullPathName();
-
-        if (! file.existsAsFile())
-            return fail (Exit::settings, "cannot read state file " + name + ": no such file");
-
         // A preset file is never read past the library's limit; a saved
         // state block is far smaller, so the same limit serves both.
-        if (file.getSize() > ui::presets::maximumFileSize)
-            return fail (Exit::settings, "state file " + name + " was refused: larger than 1 MiB");
-
-        const auto refused = fail (Exit::settings, "state file " + name + " was refused: not a Thrennox state block or preset");
-
-        // A .thrennox file is a preset and is loaded as the plug-in's preset
-        // browser loads it, keeping the bypass switch; anything else is a
-        // host's saved state and restores everything.
-        if (file.hasFileExtension (ui::presets::extension))
-        {
-            if (! ui::presets::loadUserFile (reference, file))
-                return refused;
-
-            return {};
-        }
-
         juce::MemoryBlock bytes;
 
-        if (! file.loadFileAsData (bytes))
-            return fail (Exit::settings, "cannot read state file " + name);
+        if (auto failure = readStateFile (file, ui::presets::maximumFileSize, bytes))
+            return failure;
 
-        if (! reference.restoreState (bytes.getData(), static_cast<int> (bytes.getSize()), false))
-            return refused;
+        // A .thrennox file is a preset and is loaded as the plug-in's preset
+        // browser loads it, keeping the bypass switch; anything else (a pipe
+        // too) is a host's saved state and restores everything.
+        const bool asPreset = file.hasFileExtension (ui::presets::extension);
+
+        if (! reference.restoreState (bytes.getData(), static_cast<int> (bytes.getSize()), asPreset))
+            return fail (Exit::settings, "state file " + file.getFullPathName()
+                                             + " was refused: not a Thrennox state block or preset");
 
         return {};
     }

@@ -1,5 +1,6 @@
 #include "dsp/Engine.h"
 
+#include "dsp/InputGuard.h"
 #include "dsp/PulseShape.h"
 
 #include <algorithm>
@@ -323,6 +324,9 @@ __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 void Engine::process (float* const* channels, int numChannels, int numSamples,
                       const Parameters& parameters, Timing timing, bool bypassed) noexcept
 {
+    // Everything below, every state included, only ever sees finite input.
+    guardInput (channels, numChannels, numSamples);
+
     const Block block = startBlock (parameters, timing);
     const double phaseTarget = std::clamp (parameters.stereoPhaseDeg, 0.0, 180.0) / 360.0;
     const double panTarget = parameters.stereoMode == 1 ? 1.0 : 0.0;

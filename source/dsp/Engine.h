@@ -24,6 +24,8 @@ public:
 
     // Processes numSamples frames of one or two channels in place. A block of
     // zero samples still runs the block bookkeeping (position, sync flags).
+    // Input that is not finite is taken as silence, and input beyond
+    // +-largestInput as that bound (see InputGuard.h).
     void process (float* const* channels, int numChannels, int numSamples,
                   const Parameters& parameters, Timing timing, bool bypassed) noexcept;
 

@@ -1,6 +1,7 @@
 #include "ui/Manual.h"
 
 #include "ui/SystemActions.h"
+#include "ui/WholeFileWrite.h"
 
 #include "BinaryData.h"
 
@@ -41,31 +42,6 @@ bool holdsExactly (const juce::File& file, const void* bytes, std::size_t numByt
 
     return std::memcmp (existing.getData(), bytes, numBytes) == 0;
 }
-
-// Writes the bytes as the file's whole content and reports any shortfall. (The
-// framework's replaceWithData ignores a failed append, so a full disk could pass
-// a truncated copy off as written.)
-bool writeWhole (const juce::File& file, const void* bytes, std::size_t numBytes)
-{
-    {
-        juce::FileOutputStream out (file);
-
-        if (! out.openedOk() || ! out.setPosition (0) || out.truncate().failed())
-            return false;
-
-        if (! out.write (bytes, numBytes))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    // A partial flush of the stream's buffer leaves no error status behind,
-    // so the size on disk is the final word.
-    return file.getSize() == static_cast<juce::int64> (numBytes);
-}
 } // namespace
 
 bool exportManual (const juce::File& target, const void* bytes, std::size_t numBytes)
@@ -84,7 +60,7 @@ bool exportManual (const juce::File& target, const void* bytes, std::size_t numB
     // within one folder; its destructor deletes it whatever happened.
     juce::TemporaryFile temporary (target);
 
-    if (! writeWhole (temporary.getFile(), bytes, numBytes))
+    if (! writeWholeFile (temporary.getFile(), bytes, numBytes))
         return false;
 
     return temporary.overwriteTargetFileWithTemporary();

@@ -1,10 +1,14 @@
 #include "ui/Presets.h"
 
+#include "ui/RawFileNames.h"
+#include "ui/WholeFileWrite.h"
+
 #include "Processor.h"
 
 #include "BinaryData.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ui::presets
 {
@@ -34,14 +38,21 @@ juce::File userFolder()
 
 juce::Array<juce::File> userFiles (const juce::File& folder)
 {
-    auto files = folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + extension,
-                                        juce::File::FollowSymlinks::yes);
+    auto files = filesWithExtension (folder, extension);
 
-    // Natural order ignoring case; names equal but for case keep a fixed order.
+    // Natural order ignoring case; names equal but for case keep a fixed
+    // order. Compared as readable text: the framework's own name functions
+    // are not safe on names that are not UTF-8.
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
     {
-        const auto order = a.getFileName().compareNatural (b.getFileName(), false);
-        return order != 0 ? order < 0 : a.getFileName() < b.getFileName();
+        const auto nameA = readableFileName (a), nameB = readableFileName (b);
+        const auto order = nameA.compareNatural (nameB, false);
+
+        if (order != 0)
+            return order < 0;
+
+        return nameA != nameB ? nameA < nameB
+                              : std::strcmp (a.getFullPathName().toRawUTF8(), b.getFullPathName().toRawUTF8()) < 0;
     });
 
     return files;
@@ -86,9 +97,45 @@ bool loadUserFile (Processor& processor, const juce::File& file)
     return processor.restoreState (data.getData(), static_cast<int> (data.getSize()), true);
 }
 
+juce::String displayName (const juce::File& file)
+{
+    const auto name = readableFileName (file);
+    const int dot = name.lastIndexOfChar ('.');
+    return dot >= 0 ? name.substring (0, dot) : name;
+}
+
+namespace
+{
+    bool fitsInFileName (const juce::String& fileName)
+    {
+        return static_cast<int> (fileName.getNumBytesAsUTF8()) <= maximumFileNameBytes;
+    }
+
+    // folder / name + extension, or the first free numbered name when that
+    // is taken. A name too long for a file name once the extension (and the
+    // number) is added loses characters from its end until it fits.
+    juce::File newPresetFile (const juce::File& folder, juce::String name)
+    {
+        for (;;)
+        {
+            auto target = folder.getChildFile (name + extension);
+
+            if (target.exists())
+                target = folder.getNonexistentChildFile (name, extension, true);
+
+            const auto shorter = name.dropLastCharacters (1).trimEnd();
+
+            if (fitsInFileName (target.getFileName()) || shorter.isEmpty())
+                return target;
+
+            name = shorter;
+        }
+    }
+}
+
 juce::File save (Processor& processor, juce::String name, const juce::File& folder)
 {
-    name = juce::File::createLegalFileName (name.trim()).substring (0, 80).trim();
+    name = juce::File::createLegalFileName (name.trim()).substring (0, maximumNameLength).trim();
 
     if (name.endsWithIgnoreCase (extension))
         name = name.dropLastCharacters (juce::String (extension).length());
@@ -99,20 +146,22 @@ juce::File save (Processor& processor, juce::String name, const juce::File& fold
     if (! folder.createDirectory().wasOk() || ! folder.isDirectory())
         return {};
 
-    auto target = folder.getChildFile (name + extension);
+    const auto target = newPresetFile (folder, name);
 
-    if (target.exists())
-        target = folder.getNonexistentChildFile (name, extension, true);
+    if (! fitsInFileName (target.getFileName()))
+        return {};
 
     juce::MemoryBlock state;
     processor.getStateInformation (state);
 
-    // Written beside the target under a hidden name that is not a preset, then
-    // moved into place: a failed or interrupted write never leaves a
-    // half-written preset behind.
-    const juce::TemporaryFile temporary (target, folder.getNonexistentChildFile ("." + name, ".saving", false));
+    // Written beside the target under a short hidden name that is not a
+    // preset (so any name that fits a file name can be saved), then moved
+    // into place: a failed or interrupted write never leaves a half-written
+    // preset behind. The temporary file is deleted whatever happens.
+    const auto temporaryName = ".saving-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
+    const juce::TemporaryFile temporary (target, folder.getNonexistentChildFile (temporaryName, ".tmp", false));
 
-    if (! temporary.getFile().replaceWithData (state.getData(), state.getSize()))
+    if (! writeWholeFile (temporary.getFile(), state.getData(), state.getSize()))
         return {};
 
     if (target.exists() || ! temporary.overwriteTargetFileWithTemporary())

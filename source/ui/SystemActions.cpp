@@ -1,12 +1,77 @@
 #include "ui/SystemActions.h"
 
 #if JUCE_LINUX || JUCE_BSD
+ #include <cstdlib>
+ #include <string>
  #include <sys/stat.h>
  #include <unistd.h>
 #endif
 
 namespace ui
 {
+namespace
+{
+   #if JUCE_LINUX || JUCE_BSD
+    bool isExecutableFile (const std::string& path)
+    {
+        struct stat info {};
+        return ::stat (path.c_str(), &info) == 0 && S_ISREG (info.st_mode) && ::access (path.c_str(), X_OK) == 0;
+    }
+
+    // Where the shell finds a program of that name: itself when the name
+    // holds a slash, else the first folder of PATH (an empty entry is the
+    // current folder; no PATH at all means the system's default one).
+    bool shellFinds (const std::string& program)
+    {
+        if (program.find ('/') != std::string::npos)
+            return isExecutableFile (program);
+
+        std::string path;
+
+        if (const char* variable = std::getenv ("PATH"))
+        {
+            path = variable;
+        }
+        else
+        {
+            path.resize (::confstr (_CS_PATH, nullptr, 0));
+            if (! path.empty())
+                path.resize (::confstr (_CS_PATH, path.data(), path.size()) - 1);
+        }
+
+        for (size_t start = 0;;)
+        {
+            const auto end = path.find (':', start);
+            const auto folder = path.substr (start, end == std::string::npos ? std::string::npos : end - start);
+
+            if (isExecutableFile ((folder.empty() ? std::string (".") : folder) + "/" + program))
+                return true;
+
+            if (end == std::string::npos)
+                return false;
+
+            start = end + 1;
+        }
+    }
+
+    // The framework's open request starts /bin/sh and reports success as
+    // soon as the shell runs, whether or not any program it tries exists.
+    // These are the programs it tries, in its order: the desktop's opener,
+    // then web browsers.
+    bool systemHasAnOpener()
+    {
+        for (const char* program : { "xdg-open", "/etc/alternatives/x-www-browser", "firefox", "mozilla",
+                                     "google-chrome", "chromium-browser", "opera", "konqueror" })
+            if (shellFinds (program))
+                return true;
+
+        return false;
+    }
+   #else
+    bool systemHasAnOpener() { return true; }   // the request goes to the system's own calls, which answer for themselves
+   #endif
+}
+
 bool canOpenWithSystemSafely (const juce::File& fileOrFolder)
 {
     const auto path = fileOrFolder.getFullPathName();
@@ -84,7 +149,7 @@ void FrameworkSystemActions::chooseFile (const juce::String& title,
 
 bool FrameworkSystemActions::revealInFileBrowser (const juce::File& folder)
 {
-    if (! folder.isDirectory() || ! canOpenWithSystemSafely (folder))
+    if (! folder.isDirectory() || ! canOpenWithSystemSafely (folder) || ! systemHasAnOpener())
         return false;
 
     folder.revealToUser();
@@ -93,7 +158,7 @@ bool FrameworkSystemActions::revealInFileBrowser (const juce::File& folder)
 
 bool FrameworkSystemActions::openWithDefaultApplication (const juce::File& file)
 {
-    if (! file.existsAsFile() || ! canOpenWithSystemSafely (file))
+    if (! file.existsAsFile() || ! canOpenWithSystemSafely (file) || ! systemHasAnOpener())
         return false;
 
     return file.startAsProcess();

@@ -39,10 +39,13 @@ public:
                              std::function<void (const juce::File& chosen)> onResult) = 0;
 
     // Shows a folder in the system file browser. False when the request could
-    // not be made; true only means it was handed to the system.
+    // not be made (on Linux also when no program to open it exists); true
+    // only means it was handed to the system.
     virtual bool revealInFileBrowser (const juce::File& folder) = 0;
 
-    // Opens a file with the system's default application; the system's answer.
+    // Opens a file with the system's default application; the system's
+    // answer. On Linux false also when none of the programs the request would
+    // try (xdg-open first) exists.
     virtual bool openWithDefaultApplication (const juce::File& file) = 0;
 };
 

@@ -25,12 +25,9 @@ struct ToolRun
     juce::String output;   // what the tool printed, standard output and error together
 };
 
-inline ToolRun runTool (const juce::StringArray& arguments,
-                        int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr)
+inline ToolRun runCommand (const juce::StringArray& command,
+                           int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr)
 {
-    juce::StringArray command { THRENNOX_RENDER_TOOL };
-    command.addArray (arguments);
-
     ToolRun run;
     juce::ChildProcess process;
 
@@ -41,6 +38,21 @@ inline ToolRun runTool (const juce::StringArray& arguments,
     run.finished = process.waitForProcessToFinish (120000);
     run.exitCode = static_cast<int> (process.getExitCode());
     return run;
+}
+
+inline ToolRun runTool (const juce::StringArray& arguments,
+                        int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr)
+{
+    juce::StringArray command { THRENNOX_RENDER_TOOL };
+    command.addArray (arguments);
+    return runCommand (command, streams);
+}
+
+// Runs a bash command line in which "TOOL" stands for thrennox-render, for
+// what only a shell gives (process substitution, pipes).
+inline ToolRun runInShell (const juce::String& commandLine)
+{
+    return runCommand ({ "/bin/bash", "-c", commandLine.replace ("TOOL", THRENNOX_RENDER_TOOL) });
 }
 
 // A fresh folder under the system's temporary folder, removed afterwards.

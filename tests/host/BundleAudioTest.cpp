@@ -3,7 +3,9 @@
 #include "helpers/HostedBundle.h"
 #include "helpers/PulseReference.h"
 
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -176,6 +178,61 @@ TEST_F (BundleAudio, BypassParameterPassesTheInput)
         process (buffer);
         for (int i = 0; i < n; ++i)
             ASSERT_EQ (buffer.getSample (0, i), 0.25f) << "block " << block;
+    }
+}
+
+// A NaN or an infinity from the plug-in before it, through the real bundle
+// with the Build section on: the output is exactly that of silence in its
+// place, so nothing of it stays, and the section keeps sounding.
+TEST_F (BundleAudio, ANonFiniteSampleFromUpstreamIsTakenAsSilence)
+{
+    const auto run = [this] (float atSample)
+    {
+        SetUp();
+        playHead.ppqPosition = 0.0;
+        playHead.timeInSamples = 0;
+        setText ("Build on", "1");
+        setText ("Build", "90");
+        setText ("Drive", "100");
+        prepare();
+
+        std::vector<float> output;
+        juce::Random noise (5);
+        for (int block = 0; block < 40; ++block)
+        {
+            juce::AudioBuffer<float> buffer (2, n);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < n; ++i)
+                    buffer.setSample (ch, i, noise.nextFloat() * 1.6f - 0.8f);
+            if (block == 3)
+                buffer.setSample (0, 100, atSample);
+
+            process (buffer);
+
+            for (int ch = 0; ch < 2; ++ch)
+                output.insert (output.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + n);
+        }
+        TearDown();
+        return output;
+    };
+
+    const auto silence = run (0.0f);
+
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() })
+    {
+        const auto output = run (bad);
+        ASSERT_EQ (output.size(), silence.size());
+
+        for (size_t i = 0; i < output.size(); ++i)
+            ASSERT_EQ (std::memcmp (&output[i], &silence[i], sizeof (float)), 0)
+                << "input " << bad << ", sample " << i << ": " << output[i] << " instead of " << silence[i];
+
+        // The later half, a few pulses long, still carries the signal.
+        double laterEnergy = 0.0;
+        for (size_t i = output.size() / 2; i < output.size(); ++i)
+            laterEnergy += (double) output[i] * output[i];
+        EXPECT_GT (laterEnergy, 1.0) << "input " << bad;
     }
 }
 

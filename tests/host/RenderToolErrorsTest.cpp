@@ -47,9 +47,14 @@ protected:
     // exit code, and the output folder unchanged.
     void expectFailure (const char* name, const juce::StringArray& arguments, const juce::String& message, int exitCode)
     {
+        expectFailedRun (name, [&] { return runTool (arguments); }, message, exitCode);
+    }
+
+    void expectFailedRun (const char* name, const std::function<ToolRun()>& runIt, const juce::String& message, int exitCode)
+    {
         SCOPED_TRACE (name);
         const auto before = outputs.entries();
-        const auto run = runTool (arguments);
+        const auto run = runIt();
 
         ASSERT_TRUE (run.finished);
         EXPECT_EQ (run.exitCode, exitCode) << run.output;
@@ -99,7 +104,7 @@ TEST_F (RenderToolErrors, EachFailureGivesItsMessageAndCodeAndWritesNothing)
         { "missing input", from ("missing.wav", "out.wav"),
           "cannot read input " + inputs.path ("missing.wav") + ": no such file", input },
         { "input that is no audio file", from ("garbage.wav", "out.wav"),
-          "cannot read input " + inputs.path ("garbage.wav") + ": not a WAV, AIFF or FLAC file", input },
+          "cannot read input " + inputs.path ("garbage.wav") + ": not a WAV, AIFF, FLAC, Ogg Vorbis, Opus or MP3 file", input },
         { "input with four channels", from ("quad.wav", "out.wav"),
           "it has 4 channels; only mono and stereo files can be rendered", input },
         { "input that is a folder", from ("folder.wav", "out.wav"),
@@ -119,6 +124,8 @@ TEST_F (RenderToolErrors, EachFailureGivesItsMessageAndCodeAndWritesNothing)
           "bypass=2 is outside the range of Bypass (0 or 1: off, on)", settings },
         { "value that is no number", out ({ "--set", "release_ms=slow" }),
           "release_ms=slow is not a number", settings },
+        { "hexadecimal value", out ({ "--set", "depth_pct=0x40" }), "depth_pct=0x40 is not a number", settings },
+        { "hexadecimal choice index", out ({ "--set", "rate_dial=0x2" }), "rate_dial=0x2 is not a choice of Rate", settings },
         { "a good value, then a bad one", out ({ "--set", "depth_pct=50", "--set", "length_pct=4" }),
           "length_pct=4 is outside the range of Length", settings },
         { "unknown preset", out ({ "--preset", "No Such Preset" }),
@@ -143,6 +150,11 @@ TEST_F (RenderToolErrors, EachFailureGivesItsMessageAndCodeAndWritesNothing)
         { "time signature 0/4", out ({ "--timesig", "0/4" }), "--timesig 0/4 is out of range", usage },
         { "loop backwards", out ({ "--loop", "16:6" }), "--loop 16:6 ends before it starts", usage },
         { "block size 0", out ({ "--block-size", "0" }), "--block-size needs a whole number", usage },
+        { "hexadecimal tempo", out ({ "--bpm", "0x78" }), "--bpm needs a number, not \"0x78\"", usage },
+        { "hexadecimal block size", out ({ "--block-size", "0x200" }), "--block-size needs a whole number", usage },
+        { "tempo with white space", out ({ "--bpm", " 120" }), "--bpm needs a number", usage },
+        { "width outside the editor's range", juce::StringArray { "--editor-png", outputs.path ("w.png"), "--width", "1521" },
+          "--width needs a whole number of pixels from 760 to 1520", usage },
         { "set without a value", out ({ "--set", "depth_pct" }), "--set needs ID=VALUE", usage },
         { "option without its value", out ({ "--bpm" }), "--bpm needs a value", usage },
         { "two input files", out ({ "--input", inputs.path ("input.wav") }), "more than one input file given", usage },
@@ -150,6 +162,29 @@ TEST_F (RenderToolErrors, EachFailureGivesItsMessageAndCodeAndWritesNothing)
 
     for (const auto& c : cases)
         expectFailure (c.name, c.arguments, c.message, c.exitCode);
+}
+
+TEST_F (RenderToolErrors, StateFilesAreReadOnlyUpToTheLimit)
+{
+    // The size a device or a pipe reports is 0, so only a bounded read
+    // tells these from a small file.
+    const juce::String tooLarge = "was refused: larger than 1 MiB";
+    const auto target = outputs.path ("out.wav");
+    const auto tool = "TOOL " + inputs.path ("input.wav") + " -o " + target;
+
+    ASSERT_TRUE (inputs.file ("big.state").replaceWithText (juce::String::repeatedString ("x", 1024 * 1024 + 1)));
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (inputs.file ("zero.thrennox"), true));
+
+    expectFailure ("a device that never ends", renderTo ("out.wav", { "--state", "/dev/zero" }),
+                   "state file /dev/zero " + tooLarge, settings);
+    expectFailure ("a preset that is a device", renderTo ("out.wav", { "--state", inputs.path ("zero.thrennox") }),
+                   tooLarge, settings);
+    expectFailure ("a file one byte over", renderTo ("out.wav", { "--state", inputs.path ("big.state") }), tooLarge, settings);
+    expectFailedRun ("an endless pipe", [&] { return runInShell (tool + " --state <(yes)"); }, tooLarge, settings);
+    expectFailedRun ("a pipe one byte over", [&] { return runInShell (tool + " --state <(head -c 1048577 /dev/zero)"); },
+                     tooLarge, settings);
+    expectFailedRun ("an empty pipe", [&] { return runInShell (tool + " --state <(true)"); },
+                     "not a Thrennox state block or preset", settings);
 }
 
 TEST_F (RenderToolErrors, AFailedRenderLeavesAnExistingOutputAsItWas)
@@ -169,6 +204,50 @@ TEST_F (RenderToolErrors, AFailedRenderLeavesAnExistingOutputAsItWas)
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (readAudio (target).valid);
     EXPECT_EQ (outputs.entries(), juce::StringArray ({ "keep.wav", "taken.wav" }));
+}
+
+// A full disk, made with a file-size limit on the tool's own process
+// (prlimit), which stops root too: wherever the limit cuts the file, the
+// render fails with its message and the output folder stays as it was.
+TEST_F (RenderToolErrors, AFullDiskFailsTheRenderAndLeavesTheOutputAsItWas)
+{
+    const auto limited = [this] (juce::int64 bytes)
+    {
+        juce::StringArray command { "prlimit", "--fsize=" + juce::String (bytes), "--", THRENNOX_RENDER_TOOL };
+        command.addArray (renderTo ("full.wav", { "--quiet" }));
+        return runCommand (command);
+    };
+
+    // The size of the finished file, from a render with room.
+    const auto sized = runTool (renderTo ("sized.wav", { "--quiet" }));
+    ASSERT_EQ (sized.exitCode, 0) << sized.output;
+    const auto size = outputs.file ("sized.wav").getSize();
+    ASSERT_GT (size, 20000) << "more than the framework's stream buffer";
+    ASSERT_TRUE (outputs.file ("sized.wav").deleteFile());
+
+    const auto target = outputs.file ("full.wav");
+    ASSERT_TRUE (target.replaceWithText ("an earlier render"));
+
+    const struct { const char* name; juce::int64 limit; } cases[] = {
+        { "no room at all", 0 },
+        { "room for part of the header", 20 },
+        { "room for half the file", size / 2 },
+        { "room for all but the last byte", size - 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        expectFailedRun (c.name, [&] { return limited (c.limit); }, "could not write " + target.getFullPathName(), output);
+        EXPECT_EQ (target.loadFileAsString(), "an earlier render") << c.name;
+    }
+
+    // With room for exactly the file the same render works.
+    const auto before = outputs.entries();
+    const auto run = limited (size);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (target.getSize(), size);
+    EXPECT_TRUE (readAudio (target).valid);
+    EXPECT_EQ (outputs.entries(), before);
 }
 
 TEST_F (RenderToolErrors, AnInterruptedRenderLeavesNothingBehind)

@@ -111,6 +111,22 @@ TEST_F (RenderToolSound, AStateFileRendersAsTheStateItHolds)
     EXPECT_LT (maxDifference (layered, expected (saved)), 1.0e-6f);
 }
 
+TEST_F (RenderToolSound, AStateThroughAPipeRendersAsTheFile)
+{
+    Processor saved;
+    applySettings (saved, { { "rate_dial", 6 }, { "depth_pct", 65 }, { "length_pct", 40 } });
+    writeState (saved, "my.thrennox");
+
+    // What a shell makes of --state <(cat my.thrennox): a pipe that reports no size.
+    const auto run = runInShell ("TOOL " + folder.path ("input.wav") + " -o " + folder.path ("out.wav")
+                                 + " --bit-depth 32 --state <(cat " + folder.path ("my.thrennox") + ")");
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto output = readAudio (folder.file ("out.wav")).samples;
+    EXPECT_LT (maxDifference (output, expected (saved)), 1.0e-6f);
+    EXPECT_GT (maxDifference (output, input), 0.05f);
+}
+
 TEST_F (RenderToolSound, APresetFileKeepsTheBypassAHostStateRestoresIt)
 {
     Processor saved;

@@ -2,6 +2,7 @@
 // writes must be what the pulse engine itself makes of the same input under
 // the same transport and settings.
 #include "helpers/RenderTool.h"
+#include "helpers/SoundFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -142,31 +143,90 @@ TEST_F (RenderToolTest, MonoInputIsRenderedOnAMonoBus)
     EXPECT_NE (last.output.indexOf (", mono, "), -1) << last.output;
 }
 
-TEST_F (RenderToolTest, AiffAndFlacInputsRenderLikeTheSameWav)
+TEST_F (RenderToolTest, EveryInputFormatRendersLikeTheSameWav)
 {
-    // Written at 24 bits in all three formats, so the decoded samples agree.
-    juce::WavAudioFormat wav;
-    juce::AiffAudioFormat aiff;
-    juce::FlacAudioFormat flac;
-    ASSERT_TRUE (writeAudio (wav, folder.file ("in24.wav"), input, rate, 24));
-    ASSERT_TRUE (writeAudio (aiff, folder.file ("in24.aiff"), input, rate, 24));
-    ASSERT_TRUE (writeAudio (flac, folder.file ("in24.flac"), input, rate, 24));
-
-    const char* names[] = { "in24.wav", "in24.aiff", "in24.flac" };
-    Audio outputs[3];
-
-    for (int i = 0; i < 3; ++i)
+    struct Format
     {
-        last = runTool ({ "--input", folder.path (names[i]), "-o", folder.path ("out" + juce::String (i) + ".wav"),
-                          "--bit-depth", "32", "--set", "rate_dial=6", "--set", "depth_pct=50" });
-        ASSERT_EQ (last.exitCode, 0) << names[i] << ": " << last.output;
-        outputs[i] = readAudio (folder.file ("out" + juce::String (i) + ".wav"));
-        ASSERT_TRUE (outputs[i].valid) << names[i];
-    }
+        const char* name;
+        const char* fileName;
+        int format;
+        bool lossless;
+    };
 
-    EXPECT_GT (maxDifference (outputs[0].samples, input), 0.05f);
-    EXPECT_EQ (maxDifference (outputs[0].samples, outputs[1].samples), 0.0f) << "AIFF";
-    EXPECT_EQ (maxDifference (outputs[0].samples, outputs[2].samples), 0.0f) << "FLAC";
+    // Lossless files are written at 24 bits, so the decoded samples agree
+    // exactly; the lossy codecs must still give the same signal in the same
+    // place (an offset of one sample would already show as a large error).
+    const Format formats[] = {
+        { "WAV", "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, true },
+        { "AIFF", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, true },
+        { "FLAC", "in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, true },
+        { "Ogg Vorbis", "in.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, false },
+        { "Opus", "in.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, false },
+        { "MP3", "in.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, false },
+    };
+
+    // Opus runs at 48 kHz only; two steady sines a channel, which every
+    // codec keeps well.
+    constexpr double formatRate = 48000.0;
+    constexpr int frames = 96000;
+    juce::AudioBuffer<float> tones (2, frames);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < frames; ++i)
+            tones.setSample (c, i, static_cast<float> (0.3 * std::sin (2.0 * M_PI * 440.0 * (c + 1) * i / formatRate)
+                                                       + 0.2 * std::sin (2.0 * M_PI * 660.0 * (c + 1) * i / formatRate)));
+
+    const juce::StringArray pulse { "--bit-depth", "32", "--set", "rate_dial=6", "--set", "depth_pct=50" };
+    const auto renderFile = [&] (const juce::String& inputName, const juce::String& outputName)
+    {
+        juce::StringArray arguments { "--input", folder.path (inputName), "-o", folder.path (outputName) };
+        arguments.addArray (pulse);
+        last = runTool (arguments);
+        EXPECT_EQ (last.exitCode, 0) << inputName << ": " << last.output;
+        return readAudio (folder.file (outputName));
+    };
+
+    // What the same tones make as a float WAV, which holds them exactly.
+    ASSERT_TRUE (writeWav (folder.file ("reference.wav"), tones, formatRate));
+    const auto reference = renderFile ("reference.wav", "reference-out.wav");
+    ASSERT_TRUE (reference.valid);
+    const float referenceRms = reference.samples.getRMSLevel (0, 0, frames);
+    EXPECT_GT (maxDifference (reference.samples, tones), 0.05f);
+
+    Audio lossless;
+
+    for (const auto& f : formats)
+    {
+        SCOPED_TRACE (f.name);
+        ASSERT_TRUE (writeSoundFile (folder.file (f.fileName), tones, formatRate, f.format));
+
+        const auto output = renderFile (f.fileName, juce::String ("out-") + f.fileName + ".wav");
+        ASSERT_TRUE (output.valid);
+        EXPECT_EQ (output.sampleRate, formatRate);
+        ASSERT_EQ (output.samples.getNumChannels(), 2);
+        ASSERT_EQ (output.samples.getNumSamples(), frames);
+
+        if (f.lossless)
+        {
+            if (! lossless.valid)
+                lossless = output;
+
+            EXPECT_EQ (maxDifference (output.samples, lossless.samples), 0.0f);
+            EXPECT_LT (maxDifference (output.samples, reference.samples), 1.0e-6f);
+            continue;
+        }
+
+        // The codecs' own error (within 26 dB of the signal; a shift by one
+        // sample alone would come to about -20 dB), well away from the file's ends.
+        juce::AudioBuffer<float> difference (2, frames);
+        for (int c = 0; c < 2; ++c)
+        {
+            difference.copyFrom (c, 0, output.samples, c, 0, frames);
+            difference.addFrom (c, 0, reference.samples, c, 0, frames, -1.0f);
+        }
+
+        for (int c = 0; c < 2; ++c)
+            EXPECT_LT (difference.getRMSLevel (c, 4800, frames - 9600), referenceRms * 0.05f) << "channel " << c;
+    }
 }
 
 TEST_F (RenderToolTest, TwentyFourBitOutputIsTheFloatRenderQuantised)
@@ -343,8 +403,16 @@ TEST (RenderToolListing, HelpNamesEveryOption)
 
     for (const auto* option : { "--output", "--bit-depth", "--bundle", "--preset", "--state", "--set", "--bpm", "--timesig",
                                 "--start-beat", "--stopped", "--no-playhead", "--loop", "--sample-rate", "--block-size",
-                                "--seconds", "--list-parameters", "--list-presets" })
+                                "--seconds", "--list-parameters", "--list-presets", "--input", "--editor-png", "--width",
+                                "--quiet", "--help", "--version" })
         EXPECT_NE (run.output.indexOf (option), -1) << option;
+}
+
+TEST (RenderToolListing, VersionIsTheProjectVersion)
+{
+    const auto run = runTool ({ "--version" });
+    ASSERT_EQ (run.exitCode, 0);
+    EXPECT_EQ (run.output, juce::String ("thrennox-render ") + THRENNOX_PROJECT_VERSION + "\n");
 }
 
 //==============================================================================

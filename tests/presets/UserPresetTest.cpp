@@ -1,10 +1,17 @@
+#include "helpers/ChildProcess.h"
+#include "helpers/FileSizeLimit.h"
 #include "helpers/ProcessorPicture.h"
 #include "ui/Presets.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <iterator>
+#include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 #include <unistd.h>
@@ -247,14 +254,194 @@ TEST_F (UserPresets, AReadOnlyFolderGivesAnInvalidFileAndWritesNothing)
     ASSERT_TRUE (folder.createDirectory().wasOk());
     ASSERT_TRUE (folder.setReadOnly (true));
 
-    // A superuser writes into read-only folders regardless; then this
-    // failure cannot be made real here (the test above still covers a folder
-    // that cannot be used).
-    if (access (folder.getFullPathName().toRawUTF8(), W_OK) == 0)
-        GTEST_SKIP() << "the folder stays writable for this user (running as root)";
+    // Root writes into read-only folders regardless, so the save runs in a
+    // child process that has given root up (and checks that the folder is
+    // now closed to it).
+    enum Outcome { refused, written, stillWritable };
+    const int outcome = helpers::exitCodeInChild ([this]
+    {
+        if (! helpers::dropRoot() || access (folder.getFullPathName().toRawUTF8(), W_OK) == 0)
+            return int (stillWritable);
 
-    EXPECT_EQ (ui::presets::save (processor, "Blocked", folder), juce::File());
+        return int (ui::presets::save (processor, "Blocked", folder) == juce::File() ? refused : written);
+    });
+
+    EXPECT_EQ (outcome, refused);
     EXPECT_TRUE (entries (folder).isEmpty());
+}
+
+// What a full disk does, made with a file-size limit: every write past the
+// limit fails, and that stops root too.
+TEST_F (UserPresets, AFullDiskGivesAnInvalidFileAndLeavesNothingBehind)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    ASSERT_GT (state.getSize(), 300u);
+
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto existing = folder.getChildFile ("Full disk.thrennox");
+    ASSERT_TRUE (existing.replaceWithText ("an earlier preset"));
+
+    const struct { const char* name; rlim_t limit; } cases[] = {
+        { "no room at all", 0 },
+        { "room for 300 bytes", 300 },
+        { "room for all but the last byte", static_cast<rlim_t> (state.getSize() - 1) },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::File written;
+        {
+            ScopedFileSizeLimit full (c.limit);
+            ASSERT_TRUE (full.applied) << c.name;
+            written = ui::presets::save (processor, "Full disk", folder);
+        }
+
+        EXPECT_EQ (written, juce::File()) << c.name << ": reported " << written.getFileName();
+        EXPECT_EQ (entries (folder), sorted ({ "Full disk.thrennox" })) << c.name;
+        EXPECT_EQ (existing.loadFileAsString(), "an earlier preset") << c.name;
+    }
+
+    // With room for exactly the state the same save works.
+    juce::File written;
+    {
+        ScopedFileSizeLimit exact (static_cast<rlim_t> (state.getSize()));
+        written = ui::presets::save (processor, "Full disk", folder);
+    }
+    EXPECT_EQ (written.getFileName(), "Full disk(2).thrennox");
+    EXPECT_EQ (written.getSize(), static_cast<juce::int64> (state.getSize()));
+    Processor reader;
+    EXPECT_TRUE (ui::presets::loadUserFile (reader, written));
+}
+
+// A file name holds 255 bytes of UTF-8. Every name whose own file name fits
+// saves whole; a longer one loses characters from its end, never part of one.
+TEST_F (UserPresets, LongNamesInAnyScriptSaveWhenTheirFileNameFits)
+{
+    const juce::String threeBytes = juce::CharPointer_UTF8 ("\xe9\x9f\xb3");        // a CJK character
+    const juce::String fourBytes = juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb5");    // a character outside the BMP
+    const auto repeated = [] (const juce::String& character, int times) { return juce::String::repeatedString (character, times); };
+
+    const int room = ui::presets::maximumFileNameBytes - (int) std::strlen (ui::presets::extension);
+    const int fourByteCharactersThatFit = room / 4;
+    ASSERT_EQ (room, 246);
+
+    const struct { const char* name; juce::String typed; juce::String saved; } cases[] = {
+        { "77 CJK characters", repeated (threeBytes, 77), repeated (threeBytes, 77) },
+        { "78 CJK characters", repeated (threeBytes, 78), repeated (threeBytes, 78) },
+        { "80 CJK characters", repeated (threeBytes, 80), repeated (threeBytes, 80) },
+        { "81 CJK characters, cut to 80", repeated (threeBytes, 81), repeated (threeBytes, 80) },
+        { "a file name of exactly 255 bytes", "ab" + repeated (fourBytes, 61), "ab" + repeated (fourBytes, 61) },
+        { "one byte more", "abc" + repeated (fourBytes, 61), "abc" + repeated (fourBytes, 60) },
+        { "80 four-byte characters", repeated (fourBytes, 80), repeated (fourBytes, fourByteCharactersThatFit) },
+        { "a blank where the cut falls", repeated (fourBytes, 61) + " " + repeated (fourBytes, 18), repeated (fourBytes, 61) },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = ui::presets::save (processor, c.typed, folder);
+
+        ASSERT_NE (file, juce::File()) << c.name;
+        EXPECT_EQ (file.getFileName(), c.saved + ui::presets::extension) << c.name;
+        EXPECT_LE ((int) file.getFileName().getNumBytesAsUTF8(), ui::presets::maximumFileNameBytes) << c.name;
+        EXPECT_TRUE (file.existsAsFile()) << c.name;
+
+        Processor reader;
+        EXPECT_TRUE (ui::presets::loadUserFile (reader, file)) << c.name;
+        ASSERT_TRUE (file.deleteFile()) << c.name;
+    }
+
+    // Taken names get their number, and the numbered name fits as well.
+    for (const auto& typed : { repeated (threeBytes, 80), "ab" + repeated (fourBytes, 61) })
+    {
+        const auto first = ui::presets::save (processor, typed, folder);
+        const auto second = ui::presets::save (processor, typed, folder);
+
+        ASSERT_NE (first, juce::File());
+        ASSERT_NE (second, juce::File());
+        EXPECT_NE (first, second);
+        EXPECT_LE ((int) second.getFileName().getNumBytesAsUTF8(), ui::presets::maximumFileNameBytes);
+        EXPECT_TRUE (first.existsAsFile());
+        EXPECT_TRUE (second.existsAsFile());
+    }
+
+    EXPECT_EQ (ui::presets::save (processor, repeated (threeBytes, 80), folder).getFileName(),
+               repeated (threeBytes, 80) + "(3).thrennox");
+    EXPECT_EQ (entries (folder).size(), 5) << "nothing but the presets";
+}
+
+// A real file whose name holds bytes that are not UTF-8, made with the bytes
+// themselves, and removed the same way (the framework's own folder walk
+// cannot be trusted with it).
+struct RawlyNamedFile
+{
+    RawlyNamedFile (const juce::File& folder, const std::string& rawName, const juce::MemoryBlock& content)
+        : path (folder.getFullPathName().toStdString() + "/" + rawName)
+    {
+        const int fd = ::open (path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        created = fd >= 0 && ::write (fd, content.getData(), content.getSize()) == (ssize_t) content.getSize();
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    ~RawlyNamedFile() { ::unlink (path.c_str()); }
+
+    std::string path;
+    bool created = false;
+};
+
+TEST_F (UserPresets, ANameThatIsNotUtf8ListsReadablyAndLoads)
+{
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+
+    Processor source;
+    setPlain (source, ids::attackMs, 42.0f);
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+
+    const juce::String replacement = juce::CharPointer_UTF8 ("\xef\xbf\xbd");   // U+FFFD
+
+    const struct { const char* name; std::string raw; juce::String shown; } cases[] = {
+        { "two bytes no UTF-8 sequence starts with", "Bad\xff\xfeName.thrennox", "Bad" + replacement + replacement + "Name" },
+        { "a Latin-1 accent", "Caf\xe9 Noir.thrennox", "Caf" + replacement + " Noir" },
+        { "a lone continuation byte", "Cont\x80x.thrennox", "Cont" + replacement + "x" },
+        { "an overlong slash", "Over\xc0\xaflong.thrennox", "Over" + replacement + replacement + "long" },
+        { "a cut-off sequence", "Cut\xe9\x9f.thrennox", "Cut" + replacement + replacement },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const RawlyNamedFile file (folder, c.raw, state);
+        ASSERT_TRUE (file.created);
+
+        const auto listed = ui::presets::userFiles (folder);
+        ASSERT_EQ (listed.size(), 1);
+        EXPECT_EQ (ui::presets::displayName (listed[0]), c.shown);
+        EXPECT_EQ (std::string (listed[0].getFullPathName().toRawUTF8()), file.path) << "the stored bytes, unchanged";
+
+        Processor reader;
+        ASSERT_TRUE (ui::presets::loadUserFile (reader, listed[0]));
+        EXPECT_EQ (rawValue (reader, ids::attackMs), 42.0f);
+    }
+
+    // All of them side by side: each listed once, and each loads.
+    std::vector<std::unique_ptr<RawlyNamedFile>> all;
+    for (const auto& c : cases)
+        all.push_back (std::make_unique<RawlyNamedFile> (folder, c.raw, state));
+
+    const auto listed = ui::presets::userFiles (folder);
+    EXPECT_EQ (listed.size(), (int) std::size (cases));
+    for (const auto& file : listed)
+    {
+        Processor reader;
+        EXPECT_TRUE (ui::presets::loadUserFile (reader, file)) << ui::presets::displayName (file);
+    }
+
+    // Valid names in any script show as they are.
+    const juce::String cjk = juce::CharPointer_UTF8 ("\xe9\x9f\xb3\xe8\x89\xb2 2.0");
+    EXPECT_EQ (ui::presets::displayName (folder.getChildFile (cjk + ".thrennox")), cjk);
+    EXPECT_EQ (ui::presets::displayName (folder.getChildFile ("Lead.v2.thrennox")), "Lead.v2");
 }
 
 TEST_F (UserPresets, DeletingWorksOnlyInsideTheUserFolder)

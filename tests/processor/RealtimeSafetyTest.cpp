@@ -3,6 +3,8 @@
 #include "helpers/RealtimeAudit.h"
 #include "hosting/SimulatedPlayHead.h"
 
+#include <cmath>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -32,6 +34,7 @@ struct Setting
     std::vector<std::pair<const char*, float>> values;
     bool playing = true;
     bool bypassBlocks = false;
+    bool badSamples = false;   // NaN, infinities and a huge value in every block
 };
 
 TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
@@ -48,6 +51,9 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
         { "every build feature", { { "build_enabled", 1 }, { "build_pct", 100 }, { "drive_pct", 100 },
                                    { "drive_character", 2 }, { "filter_type", 2 }, { "harmonic_mode", 1 },
                                    { "drive_link", 0 }, { "stereo_mode", 1 }, { "stereo_phase", 180 } } },
+        { "non-finite input, every build feature", { { "build_enabled", 1 }, { "build_pct", 100 }, { "drive_pct", 100 },
+                                                     { "drive_character", 2 }, { "filter_type", 2 }, { "harmonic_mode", 1 } },
+          true, false, true },
     };
     // clang-format on
 
@@ -75,12 +81,20 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
                 juce::MidiBuffer midi;
                 juce::Random noise (3);
 
-                long allocations = 0, locks = 0;
+                long allocations = 0, locks = 0, nonFinite = 0;
                 for (int block = 0; block < 200; ++block)
                 {
                     for (int ch = 0; ch < 2; ++ch)
                         for (int i = 0; i < 512; ++i)
                             buffer.setSample (ch, i, noise.nextFloat() - 0.5f);
+
+                    if (setting.badSamples)
+                    {
+                        buffer.setSample (0, 17, std::numeric_limits<float>::quiet_NaN());
+                        buffer.setSample (1, 200, std::numeric_limits<float>::infinity());
+                        buffer.setSample (0, 301, -std::numeric_limits<float>::infinity());
+                        buffer.setSample (1, 450, 1.0e30f);
+                    }
 
                     audit::begin();
                     if (setting.bypassBlocks)
@@ -91,6 +105,10 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
 
                     allocations += counts.allocations;
                     locks += counts.locks;
+
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int i = 0; i < 512; ++i)
+                            nonFinite += std::isfinite (buffer.getSample (ch, i)) ? 0 : 1;
                     playHead.advance (512, sampleRate);
                 }
 
@@ -98,6 +116,7 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
                                    + " at " + juce::String (sampleRate);
                 EXPECT_EQ (allocations, 0) << where;
                 EXPECT_EQ (locks, 0) << where;
+                EXPECT_EQ (nonFinite, 0) << where;
             }
         }
     }

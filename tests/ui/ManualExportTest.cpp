@@ -1,4 +1,6 @@
+#include "helpers/FileSizeLimit.h"
 #include "helpers/RecordingSystemActions.h"
+#include "helpers/SearchPath.h"
 #include "helpers/TemporaryHome.h"
 #include "ui/Manual.h"
 
@@ -6,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace
@@ -47,33 +47,6 @@ ino_t inodeOf (const juce::File& file)
     struct stat info {};
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_ino : 0;
 }
-
-// Makes every write past `bytes` into any regular file fail with EFBIG, which
-// stops even root; the signal that would otherwise end the process is ignored.
-class ScopedFileSizeLimit
-{
-public:
-    explicit ScopedFileSizeLimit (rlim_t bytes)
-    {
-        ::getrlimit (RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        rlimit limited = saved;
-        limited.rlim_cur = bytes;
-        applied = ::setrlimit (RLIMIT_FSIZE, &limited) == 0;
-    }
-
-    ~ScopedFileSizeLimit()
-    {
-        ::setrlimit (RLIMIT_FSIZE, &saved);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-    bool applied = false;
-
-private:
-    rlimit saved {};
-    void (*previousHandler) (int) = SIG_DFL;
-};
 
 // The manual's export location inside a temporary home folder, and a stand-in
 // for the manual that is larger than the framework's stream buffer.
@@ -261,6 +234,54 @@ TEST_F (ManualExport, NoPdfViewerGivesTheWarningAndKeepsTheExportedFile)
                "The bundled PDF could not be opened. Check that a PDF reader is installed and that your user documents folder is writable.");
     EXPECT_TRUE (target.existsAsFile());
 }
+
+#if JUCE_LINUX || JUCE_BSD
+// The real open request on a system without xdg-open (a search path without
+// any of the programs the request tries): the warning appears.
+TEST_F (ManualExport, WithoutAnOpenerOnTheSystemTheWarningAppears)
+{
+    // The system's own open request, with the warning kept instead of shown.
+    struct RealOpenRecordedWarning final : ui::SystemActions
+    {
+        void showWarning (const juce::String& title, const juce::String& message) override
+        {
+            warnings.push_back ({ title, message });
+        }
+
+        void confirm (juce::Component*, const juce::String&, const juce::String&, const juce::String&,
+                      const juce::String&, std::function<void (bool)>) override {}
+        void chooseFile (const juce::String&, const juce::File&, const juce::String&,
+                         std::function<void (const juce::File&)>) override {}
+        bool revealInFileBrowser (const juce::File&) override { return false; }
+        bool openWithDefaultApplication (const juce::File& file) override { return system.openWithDefaultApplication (file); }
+
+        ui::FrameworkSystemActions system;
+        std::vector<RecordingSystemActions::Warning> warnings;
+    } actions;
+
+    const auto noPrograms = home.path().getChildFile ("bin");
+    ASSERT_TRUE (noPrograms.createDirectory().wasOk());
+    bool opened = true;
+    {
+        const ScopedSearchPath path (noPrograms.getFullPathName());
+        opened = ui::exportAndOpenManual (actions, target);
+    }
+
+    EXPECT_TRUE (target.existsAsFile()) << "the exported file stays";
+
+    if (browserAlternativeExists())
+    {
+        EXPECT_TRUE (opened) << "the framework falls back on the system's default browser";
+        return;
+    }
+
+    EXPECT_FALSE (opened);
+    ASSERT_EQ (actions.warnings.size(), 1u);
+    EXPECT_EQ (actions.warnings[0].title, "Manual could not open");
+    EXPECT_EQ (actions.warnings[0].message,
+               "The bundled PDF could not be opened. Check that a PDF reader is installed and that your user documents folder is writable.");
+}
+#endif
 
 TEST_F (ManualExport, AFailedExportGivesTheWarningAndOpensNothing)
 {

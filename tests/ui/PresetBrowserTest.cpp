@@ -2,8 +2,14 @@
 // does, stepping, import and delete. The list is driven as the open popup
 // drives it, by selecting an item id with a change notification; dialogs are
 // answered through the recording stand-in for the system.
+#include "helpers/FileSizeLimit.h"
 #include "helpers/GestureRecorder.h"
 #include "helpers/LentSystemEditorFixture.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
 
 #include "BinaryData.h"
 
@@ -29,6 +35,28 @@ namespace
             juce::MemoryBlock block;
             other.getStateInformation (block);
             return block;
+        }
+
+        // "Outside.thrennox" in a folder beside the user folder, holding
+        // Attack 66 ms while the editor's own Attack is 5 ms.
+        juce::File presetOutsideTheUserFolder()
+        {
+            set (ids::attackMs, 66.0f);
+            const auto outside = home.path().getChildFile ("elsewhere/Outside.thrennox");
+            EXPECT_TRUE (outside.getParentDirectory().createDirectory().wasOk());
+            EXPECT_TRUE (ui::presets::save (processor, "Outside", outside.getParentDirectory()).existsAsFile());
+            set (ids::attackMs, 5.0f);
+            return outside;
+        }
+
+        // That preset imported, but its copy not saved.
+        void expectLoadedButNotImported()
+        {
+            EXPECT_FLOAT_EQ (value (ids::attackMs), 66.0f);
+            ASSERT_EQ (system.warnings.size(), 1u);
+            EXPECT_EQ (system.warnings[0].title, "Preset not imported");
+            EXPECT_EQ (system.warnings[0].message, "The sound loaded, but could not be added to the user folder.");
+            EXPECT_EQ (shown(), "Outside");
         }
     };
 }
@@ -355,23 +383,83 @@ TEST_F (PresetBrowser, ImportingFromTheUserFolderAddsANumberedCopyAndSelectsIt)
 
 TEST_F (PresetBrowser, ImportWhoseCopyFailsKeepsTheSoundAndSaysSo)
 {
-    set (ids::attackMs, 66.0f);
-    const auto outside = home.path().getChildFile ("elsewhere/Outside.thrennox");
-    ASSERT_TRUE (outside.getParentDirectory().createDirectory().wasOk());
-    ASSERT_TRUE (ui::presets::save (processor, "Outside", outside.getParentDirectory()).existsAsFile());
-    set (ids::attackMs, 5.0f);
+    const auto outside = presetOutsideTheUserFolder();
     block (userFolder());
 
     choose (importId);
     system.answerLastFileChoice (outside);
 
-    EXPECT_FLOAT_EQ (value (ids::attackMs), 66.0f);
-    ASSERT_EQ (system.warnings.size(), 1u);
-    EXPECT_EQ (system.warnings[0].title, "Preset not imported");
-    EXPECT_EQ (system.warnings[0].message, "The sound loaded, but could not be added to the user folder.");
-    EXPECT_EQ (shown(), "Outside");
+    expectLoadedButNotImported();
     EXPECT_EQ (selected(), 0);
     EXPECT_FALSE (hasItem (deleteId));
+}
+
+TEST_F (PresetBrowser, ImportOntoAFullDiskKeepsTheSoundSaysSoAndLeavesNoFile)
+{
+    const auto outside = presetOutsideTheUserFolder();
+    ASSERT_TRUE (userFolder().createDirectory().wasOk());
+
+    choose (importId);
+    {
+        ScopedFileSizeLimit full (300);
+        ASSERT_TRUE (full.applied);
+        system.answerLastFileChoice (outside);
+    }
+
+    expectLoadedButNotImported();
+    EXPECT_FALSE (hasItem (deleteId)) << "no copy to delete";
+    EXPECT_TRUE (userFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").isEmpty())
+        << "a partial or temporary copy was left in the user folder";
+}
+
+// A file put into the user folder by some other program, under a name that
+// is not UTF-8: it lists under a readable name without its extension, and
+// choosing it loads it as any other.
+TEST_F (PresetBrowser, AUserPresetWhoseNameIsNotUtf8ShowsReadablyAndLoads)
+{
+    set (ids::attackMs, 77.0f);
+    const auto block = state();
+    set (ids::attackMs, 5.0f);
+
+    ASSERT_TRUE (userFolder().createDirectory().wasOk());
+    const auto path = userFolder().getFullPathName().toStdString() + "/Bad\xff\xfeName.thrennox";
+
+    // Removed by its bytes: the framework's own folder walk is not safe with such names.
+    struct Removal
+    {
+        std::string path;
+        ~Removal() { ::unlink (path.c_str()); }
+    } removal { path };
+
+    const int fd = ::open (path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE (fd, 0);
+    const bool written = ::write (fd, block.getData(), block.getSize()) == (ssize_t) block.getSize();
+    ::close (fd);
+    ASSERT_TRUE (written);
+
+    const juce::String readable = "Bad" + juce::String (juce::CharPointer_UTF8 ("\xef\xbf\xbd\xef\xbf\xbd")) + "Name";
+
+    openList();
+    const auto listed = items();
+    const auto user = std::find_if (listed.begin(), listed.end(), [] (const Item& item) { return item.id == firstUserId; });
+    ASSERT_NE (user, listed.end());
+    EXPECT_EQ (user->text, readable);
+    EXPECT_FALSE (hasItem (firstUserId + 1));
+
+    presetBox().setSelectedId (firstUserId, juce::sendNotificationSync);
+
+    EXPECT_TRUE (system.warnings.empty());
+    EXPECT_FLOAT_EQ (value (ids::attackMs), 77.0f);
+    EXPECT_EQ (shown(), readable);
+    EXPECT_EQ (selected(), firstUserId);
+
+    // It can be deleted as any other, and the question names it readably.
+    choose (deleteId);
+    ASSERT_EQ (system.confirmations.size(), 1u);
+    EXPECT_EQ (system.confirmations[0].message, "Delete " + readable + ".thrennox?");
+    system.answerLastConfirmation (true);
+    EXPECT_FALSE (juce::File (path).exists());
+    EXPECT_EQ (shown(), "Custom");
 }
 
 TEST_F (PresetBrowser, ImportingSomethingElseChangesNothing)

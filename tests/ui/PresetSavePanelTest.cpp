@@ -1,6 +1,7 @@
 // The panel "Save preset..." opens: its fields and geometry, its keys, its
 // messages, and what a save does to the browser. Keys are sent to the
 // components as the window would deliver them.
+#include "helpers/FileSizeLimit.h"
 #include "helpers/LentSystemEditorFixture.h"
 
 namespace
@@ -145,6 +146,34 @@ TEST_F (SavePanel, AFailedSaveSaysSoAndKeepsThePanelOpen)
     EXPECT_TRUE (panel.isVisible());
     EXPECT_TRUE (panel.isCurrentlyModal());
     EXPECT_EQ (presetBox().getText(), "") << "nothing was saved, nothing is shown";
+}
+
+// A full disk (a file-size limit here, which stops root too): the write
+// breaks off, and the panel must neither close nor select a broken preset.
+TEST_F (SavePanel, AFullDiskSaysSoKeepsThePanelOpenAndLeavesNoFile)
+{
+    ASSERT_TRUE (userFolder().createDirectory().wasOk());
+    auto& panel = open();
+    panel.nameField().setText ("Full disk");
+
+    {
+        ScopedFileSizeLimit full (300);
+        ASSERT_TRUE (full.applied);
+        panel.submit();
+    }
+
+    EXPECT_EQ (panel.getMessage(), "Couldn't save. Check your user folder permissions.");
+    EXPECT_TRUE (panel.isVisible());
+    EXPECT_TRUE (panel.isCurrentlyModal());
+    EXPECT_EQ (presetBox().getText(), "") << "nothing was saved, nothing is shown";
+    EXPECT_TRUE (userFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").isEmpty())
+        << "a partial or temporary file was left in the user folder";
+
+    // With room again the panel saves and closes.
+    panel.submit();
+    EXPECT_FALSE (panel.isVisible());
+    EXPECT_EQ (userPresetNames(), juce::StringArray ("Full disk.thrennox"));
+    EXPECT_EQ (presetBox().getText(), "Full disk");
 }
 
 TEST_F (SavePanel, EscapeClosesWithoutSaving)

@@ -1,3 +1,4 @@
+#include "helpers/SearchPath.h"
 #include "ui/SystemActions.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,60 @@ TEST_F (SystemOpenRequests, TheRealActionsReportFailureForRefusedOrMissingPaths)
     EXPECT_FALSE (system.openWithDefaultApplication (folder.getChildFile ("missing.pdf")));
     EXPECT_FALSE (system.revealInFileBrowser (folder.getChildFile ("missing")));
     EXPECT_FALSE (system.openWithDefaultApplication (juce::File()));
+}
+
+// The framework's request reports success whenever it can start a shell,
+// even when the shell then finds no program to open the file with. On a
+// search path without any such program the answer must be no, so that the
+// manual's warning can appear.
+TEST_F (SystemOpenRequests, WithoutAnyOpenerOnThePathOpeningReportsFailure)
+{
+    const auto manual = makeFile ("manual.pdf");
+    const auto empty = folder.getChildFile ("bin");
+    ASSERT_TRUE (empty.createDirectory().wasOk());
+    ui::FrameworkSystemActions system;
+
+    {
+        const ScopedSearchPath path (empty.getFullPathName());
+        EXPECT_EQ (system.openWithDefaultApplication (manual), browserAlternativeExists());
+        EXPECT_EQ (system.revealInFileBrowser (folder), browserAlternativeExists());
+    }
+
+    // An opener that is there but may not be run does not count either.
+    const auto opener = empty.getChildFile ("xdg-open");
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nexit 0\n", false, false, "\n"));
+    ASSERT_TRUE (opener.setExecutePermission (false));
+    {
+        const ScopedSearchPath path (empty.getFullPathName());
+        EXPECT_EQ (system.openWithDefaultApplication (manual), browserAlternativeExists());
+    }
+}
+
+TEST_F (SystemOpenRequests, AnOpenerOnThePathIsAskedToOpenTheFile)
+{
+    const auto manual = makeFile ("Thrennox - User Manual.pdf");
+    const auto bin = folder.getChildFile ("bin");
+    const auto record = folder.getChildFile ("opened.txt");
+    ASSERT_TRUE (bin.createDirectory().wasOk());
+
+    // A stand-in xdg-open that writes down what it was asked to open.
+    const auto opener = bin.getChildFile ("xdg-open");
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > \"" + record.getFullPathName() + ".part\"\n"
+                                         "mv \"" + record.getFullPathName() + ".part\" \"" + record.getFullPathName() + "\"\n",
+                                         false, false, "\n"));
+    ASSERT_TRUE (opener.setExecutePermission (true));
+
+    ui::FrameworkSystemActions system;
+    {
+        const ScopedSearchPath path (bin.getFullPathName() + ":/usr/bin:/bin");
+        EXPECT_TRUE (system.openWithDefaultApplication (manual));
+    }
+
+    for (int i = 0; i < 500 && ! record.existsAsFile(); ++i)
+        juce::Thread::sleep (10);
+
+    ASSERT_TRUE (record.existsAsFile()) << "xdg-open was never run";
+    EXPECT_EQ (record.loadFileAsString(), manual.getFullPathName());
 }
 
 #endif
