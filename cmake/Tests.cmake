@@ -37,6 +37,10 @@ target_compile_definitions(thrennox_host_tests PRIVATE
 gtest_discover_tests(thrennox_host_tests DISCOVERY_TIMEOUT 60)
 
 # The Debian package: made, checked, unpacked into a temporary root and run there.
-add_test(NAME DebianPackage.BuildsInstallsAndRenders
-    COMMAND bash "${PROJECT_SOURCE_DIR}/tests/package/DebianPackageTest.sh"
-            "${CMAKE_BINARY_DIR}" "${PROJECT_VERSION}" "$<TARGET_FILE:thrennox-render>" "${thrennox_vst3_bundle}")
+# A sanitized build (THRENNOX_SANITIZE) builds only the three test programs
+# and is never packaged.
+if(NOT THRENNOX_SANITIZE)
+    add_test(NAME DebianPackage.BuildsInstallsAndRenders
+        COMMAND bash "${PROJECT_SOURCE_DIR}/tests/package/DebianPackageTest.sh"
+                "${CMAKE_BINARY_DIR}" "${PROJECT_VERSION}" "$<TARGET_FILE:thrennox-render>" "${thrennox_vst3_bundle}")
+endif()
