@@ -11,12 +11,4 @@ if(THRENNOX_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
                         -fno-omit-frame-pointer -g1)
     add_link_options(-fsanitize=address,undefined)
-
-    # The framework's FLAC reader widens every sample with a left shift of a
-    # possibly negative int (juce_FlacAudioFormat.cpp), which C++17 leaves
-    # undefined and C++20 defines as the arithmetic shift every compiler does.
-    # That one check is off for that one framework module; it stays on for
-    # everything else, the project's own code included.
-    set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_formats/juce_audio_formats.cpp"
-        PROPERTIES COMPILE_OPTIONS -fno-sanitize=shift-base)
 endif()
