@@ -51,6 +51,25 @@ target_link_libraries(Thrennox
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
+# Thrennox.so exports the VST3 entry points only, and a host that unloads it
+# really unloads it. The plug-in's own code and its static libraries are
+# compiled with hidden visibility; the standard library's template instances
+# (which its headers keep visible) stay local through the export list; and
+# g++ emits no unique symbols, which the dynamic loader would keep loaded for
+# the rest of the process.
+set_target_properties(Thrennox thrennox_dsp ThrennoxResources PROPERTIES
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    foreach(target Thrennox Thrennox_VST3 thrennox_dsp ThrennoxResources)
+        target_compile_options(${target} PRIVATE -fno-gnu-unique)
+    endforeach()
+endif()
+set(thrennox_exports "${PROJECT_SOURCE_DIR}/cmake/ThrennoxExports.map")
+target_link_options(Thrennox_VST3 PRIVATE "LINKER:--version-script=${thrennox_exports}")
+set_property(TARGET Thrennox_VST3 APPEND PROPERTY LINK_DEPENDS "${thrennox_exports}")
+
 # Lets another target compile against the shared code and link it, with the
 # same framework configuration, without compiling any framework module again.
 function(thrennox_use_shared_code target)

@@ -100,6 +100,8 @@ namespace ui
         void imported (const juce::File& chosen);
         void openUserFolder();
         void confirmDelete();
+        void showRandomized();
+        void rememberPreset (const juce::String& name, const juce::File& file);
 
         // The manual call-out (EditorManual.cpp).
         void showManualMenu();
@@ -122,8 +124,15 @@ namespace ui
         PresetMenu presetMenu;
         juce::String currentPresetName;
         juce::File currentPresetFile;
+        bool randomized = false;   // no name, and the box says "Custom" until a preset is loaded
         juce::StringArray factoryPresetNames;
         juce::Array<juce::File> userPresetFiles;
+        // The entry the last step could not load, a user preset by its file
+        // or a factory preset by its name: the next step goes on from there.
+        // Any choice from the list and any other change of the shown preset
+        // forget it.
+        juce::File failedStepFile;
+        juce::String failedStepFactoryName;
         // Message boxes, the import chooser, the file browser and the PDF
         // viewer. The editor's own framework implementation also keeps the
         // import chooser alive while it shows; a lent one belongs to its lender.

@@ -33,11 +33,7 @@ void Editor::randomize()
 {
     processor.randomizeSettings (juce::Random::getSystemRandom());
 
-    currentPresetName.clear();
-    currentPresetFile = juce::File();
-    presetMenu.setSelectedId (0, juce::dontSendNotification);
-    presetMenu.setText ("Custom", juce::dontSendNotification);
-
+    showRandomized();
     timerCallback();
 }
 

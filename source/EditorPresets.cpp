@@ -86,7 +86,8 @@ void Editor::refreshPresets()
         presetMenu.addItem ("Delete selected user preset...", deleteId);
 
     // Show the remembered preset. A name without an item of its own ("Custom",
-    // or a file that left the folder) is shown as the box's text.
+    // or a file that left the folder) is shown as the box's text with nothing
+    // selected, even when another entry happens to carry that text.
     if (currentPresetName.isNotEmpty())
     {
         const int userIndex = currentPresetFile != juce::File() ? userPresetFiles.indexOf (currentPresetFile) : -1;
@@ -99,10 +100,16 @@ void Editor::refreshPresets()
         else if (currentPresetFile == juce::File() && factoryIndex >= 0)
             presetMenu.setSelectedId (firstFactoryId + factoryIndex, juce::dontSendNotification);
         else
-            presetMenu.setText (currentPresetName, juce::dontSendNotification);
+            presetMenu.showUnselected (currentPresetName);
+    }
+    else if (randomized)
+    {
+        presetMenu.showUnselected (customName);
     }
 
-    presetMenu.setTooltip (currentPresetName.isNotEmpty() ? currentPresetName : juce::String ("Factory and user presets"));
+    presetMenu.setTooltip (currentPresetName.isNotEmpty() ? currentPresetName
+                           : randomized                   ? juce::String (customName)
+                                                          : juce::String ("Factory and user presets"));
 }
 
 void Editor::presetSelected()
@@ -139,16 +146,17 @@ void Editor::presetSelected()
             break;
     }
 
+    failedStepFile = juce::File();
+    failedStepFactoryName.clear();
+
     if (id == defaultId)
     {
         applyPreset (defaultId);
-        currentPresetName = defaultName;
-        currentPresetFile = juce::File();
+        rememberPreset (defaultName, juce::File());
     }
     else if (inRange (id, firstFactoryId, factoryPresetNames.size()))
     {
-        currentPresetFile = juce::File();
-        currentPresetName = factoryPresetNames[id - firstFactoryId];
+        rememberPreset (factoryPresetNames[id - firstFactoryId], juce::File());
 
         // A factory preset that does not load shows nothing rather than a name it does not carry.
         if (loadFactoryPreset == nullptr || ! loadFactoryPreset (processor, currentPresetName))
@@ -171,8 +179,25 @@ void Editor::loadUserPreset (const juce::File& file)
         return;
     }
 
-    currentPresetName = presets::displayName (file);
+    rememberPreset (presets::displayName (file), file);
+}
+
+void Editor::rememberPreset (const juce::String& name, const juce::File& file)
+{
+    currentPresetName = name;
     currentPresetFile = file;
+    randomized = false;
+    failedStepFile = juce::File();
+    failedStepFactoryName.clear();
+}
+
+void Editor::showRandomized()
+{
+    // No name: saving proposes "My preset". The box says "Custom" through
+    // every rebuild until another preset is loaded.
+    rememberPreset ({}, juce::File());
+    randomized = true;
+    refreshPresets();
 }
 
 void Editor::stepPreset (int delta)
@@ -189,10 +214,28 @@ void Editor::stepPreset (int delta)
         sequence.add (firstUserId + i);
 
     const int n = sequence.size();
-    const int current = juce::jmax (0, sequence.indexOf (presetMenu.getSelectedId()));
-    const int next = ((current + delta) % n + n) % n;
+    int current = sequence.indexOf (presetMenu.getSelectedId());
 
-    presetMenu.setSelectedId (sequence[next], juce::sendNotificationSync);
+    // A step whose entry did not load leaves the box where the step started;
+    // the next one goes on from the entry that failed, so it moves past it.
+    if (const int user = userPresetFiles.indexOf (failedStepFile); user >= 0)
+        current = sequence.indexOf (firstUserId + user);
+    else if (const int factory = factoryPresetNames.indexOf (failedStepFactoryName); factory >= 0)
+        current = sequence.indexOf (firstFactoryId + factory);
+
+    const int next = ((juce::jmax (0, current) + delta) % n + n) % n;
+    const int target = sequence[next];
+
+    // Chosen even when it is the entry shown, so it is applied again.
+    presetMenu.choose (target, juce::sendNotificationSync);
+
+    if (presetMenu.getSelectedId() != target)
+    {
+        if (inRange (target, firstUserId, userPresetFiles.size()))
+            failedStepFile = userPresetFiles[target - firstUserId];
+        else if (inRange (target, firstFactoryId, factoryPresetNames.size()))
+            failedStepFactoryName = factoryPresetNames[target - firstFactoryId];
+    }
 }
 
 void Editor::applyPreset (int index)
@@ -231,8 +274,7 @@ void Editor::saveUserPreset()
         if (saved == juce::File())
             return false;
 
-        editor->currentPresetName = presets::displayName (saved);
-        editor->currentPresetFile = saved;
+        editor->rememberPreset (presets::displayName (saved), saved);
         editor->refreshPresets();
         return true;
     };
@@ -252,7 +294,7 @@ void Editor::saveUserPreset()
             editor->savePanel.reset();
     }));
 
-    savePanel->nameField().grabKeyboardFocus();
+    savePanel->focusNameField();
 }
 
 //==============================================================================
@@ -285,8 +327,7 @@ void Editor::imported (const juce::File& chosen)
     if (copy == juce::File())
         system.showWarning (notImportedTitle, notImportedMessage);
 
-    currentPresetName = copy != juce::File() ? presets::displayName (copy) : name;
-    currentPresetFile = copy;
+    rememberPreset (copy != juce::File() ? presets::displayName (copy) : name, copy);
     refreshPresets();
 }
 
@@ -318,8 +359,7 @@ void Editor::confirmDelete()
                         if (! confirmed || editor == nullptr || ! presets::deleteUserFile (file))
                             return;
 
-                        editor->currentPresetFile = juce::File();
-                        editor->currentPresetName = customName;
+                        editor->rememberPreset (customName, juce::File());
                         editor->refreshPresets();
                     });
 }

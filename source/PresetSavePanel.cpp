@@ -37,9 +37,14 @@ PresetSavePanel::PresetSavePanel (const Style& editorStyle, const juce::String& 
     cancelButton.onClick = [this] { close(); };
     addAndMakeVisible (cancelButton);
     addAndMakeVisible (saveButton);
+
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
-PresetSavePanel::~PresetSavePanel() = default;
+PresetSavePanel::~PresetSavePanel()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
 
 void PresetSavePanel::submit()
 {
@@ -66,6 +71,34 @@ void PresetSavePanel::close()
     exitModalState (0);
 }
 
+void PresetSavePanel::focusNameField()
+{
+    if (! isShowing())
+        return;
+
+    // The field may hold the framework's focus while the window itself does
+    // not have the system's keyboard (a popup just closed over it).
+    if (auto* peer = getPeer(); peer != nullptr && ! peer->isFocused())
+        peer->grabFocus();
+
+    nameEditor.grabKeyboardFocus();
+}
+
+void PresetSavePanel::globalFocusChanged (juce::Component* focusedComponent)
+{
+    // A window that gets the system's focus back hands the keyboard to the
+    // component that had it when the window lost it. When that news comes
+    // late (the list the panel was opened from took the focus away), it
+    // lands on the drop-down behind the panel, and typed names would be
+    // lost. While the panel is open, the keyboard belongs inside it.
+    if (focusedComponent == nullptr || focusedComponent == this || isParentOf (focusedComponent)
+        || ! isShowing() || ! isCurrentlyModal (false))
+        return;
+
+    if (auto* window = getTopLevelComponent(); window != nullptr && window->isParentOf (focusedComponent))
+        focusNameField();
+}
+
 void PresetSavePanel::showMessage (const juce::String& text)
 {
     message = text;
@@ -84,6 +117,15 @@ bool PresetSavePanel::keyPressed (const juce::KeyPress& key)
     {
         submit();
         return true;
+    }
+
+    // The framework hands the open panel the keys meant for a control behind
+    // it, which is where a late focus change of the window can leave the
+    // keyboard: what is typed belongs in the name field.
+    if (! key.isKeyCode (juce::KeyPress::tabKey) && ! nameEditor.hasKeyboardFocus (false))
+    {
+        focusNameField();
+        return nameEditor.keyPressed (key);
     }
 
     return false;

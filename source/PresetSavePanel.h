@@ -12,7 +12,8 @@ namespace ui
     // design canvas with a card holding the name field, "Cancel" and "Save".
     // The editor owns it while it is open and keeps it modal; closing it
     // ends the modal state, whose end lets the editor destroy it.
-    class PresetSavePanel final : public juce::Component
+    class PresetSavePanel final : public juce::Component,
+                                  private juce::FocusChangeListener
     {
     public:
         PresetSavePanel (const Style& style, const juce::String& startText);
@@ -29,6 +30,10 @@ namespace ui
         // "Cancel" and Escape: hides the panel and ends its modal state.
         void close();
 
+        // Gives the name field the keyboard, and the window it is in the
+        // system's keyboard focus. While the panel is open it keeps it there.
+        void focusNameField();
+
         const juce::String& getMessage() const noexcept { return message; }
         juce::TextEditor& nameField() noexcept { return nameEditor; }
 
@@ -41,6 +46,7 @@ namespace ui
 
     private:
         void showMessage (const juce::String& text);
+        void globalFocusChanged (juce::Component* focusedComponent) override;
 
         const Style& style;
         juce::TextEditor nameEditor;

@@ -61,7 +61,8 @@ Processor::Processor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameterTree (*this, nullptr, "ThrennoxState", layout())
+      parameterTree (*this, nullptr, "ThrennoxState", layout()),
+      onOffReporter (getParameters())
 {
     for (int i = 0; i < ids::count; ++i)
         raw[i] = parameterTree.getRawParameterValue (ids::all[i]);
@@ -87,7 +88,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout Processor::layout()
     };
     const auto toggle = [&] (const char* name, const char* title, bool defaultValue)
     {
-        parameters.add (std::make_unique<AudioParameterBool> (id (name), title, defaultValue));
+        parameters.add (std::make_unique<OnOffParameter> (id (name), title, defaultValue));
     };
     const auto number = [&] (const char* name, const char* title, NormalisableRange<float> range,
                              float defaultValue, const char* label)

@@ -2,6 +2,7 @@
 
 #include "dsp/Engine.h"
 #include "dsp/Parameters.h"
+#include "OnOffParameter.h"
 #include "ParameterIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -57,6 +58,11 @@ public:
 
     //==========================================================================
     juce::AudioProcessorValueTreeState parameterTree;
+
+private:
+    OnOffReporter onOffReporter;
+
+public:
     std::atomic<int> editorWidth { 960 };
     std::atomic<double> lastKnownBpm { 120.0 };
     std::atomic<int> lastTimeSigNumerator { 4 };

@@ -13,7 +13,8 @@
 # (set THRENNOX_RENDER to use another binary). Without it the manual is built
 # without them and the tool says so.
 #
-# Debian packages: pandoc weasyprint poppler-utils python3-pil fonts-manrope.
+# Debian packages: pandoc weasyprint poppler-utils python3-pil fonts-manrope
+# fonts-dejavu-core (the fixed-width face of the code examples).
 # Figtree's semibold and italic come from the npm package @expo-google-fonts/figtree
 # (the same package and version as tools/fetch-fonts.sh); without npm the
 # regular weight stands in for them.
@@ -38,7 +39,7 @@ while [ $# -gt 0 ]; do
 done
 
 # ---------------------------------------------------------------- packages
-packages=(pandoc weasyprint poppler-utils python3-pil fonts-manrope)
+packages=(pandoc weasyprint poppler-utils python3-pil fonts-manrope fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

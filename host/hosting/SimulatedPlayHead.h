@@ -2,13 +2,16 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cmath>
 #include <optional>
 
 namespace hosting
 {
 
 // A host transport for offline rendering and tests: what a DAW's play head
-// would report at the start of each block. Unset fields are not reported.
+// would report at the start of each block. Unset fields are not reported;
+// ppqPosition is the exact position, reported rounded when the host counts
+// in ticks.
 class SimulatedPlayHead final : public juce::AudioPlayHead
 {
 public:
@@ -19,6 +22,17 @@ public:
     bool playing = true;
     bool reportsPosition = true;   // false: getPosition() gives nothing at all
     juce::int64 timeInSamples = 0;
+
+    // DAWs that count musical time in ticks report each block's position
+    // rounded to the nearest tick: 1920 per quarter note in some, 960 in
+    // many. 0 reports the exact position.
+    int ticksPerQuarter = 0;
+
+    // The position as the host reports it for `exact`.
+    double reported (double exact) const
+    {
+        return ticksPerQuarter > 0 ? std::round (exact * ticksPerQuarter) / ticksPerQuarter : exact;
+    }
 
     juce::Optional<PositionInfo> getPosition() const override
     {
@@ -33,7 +47,7 @@ public:
         if (bpm)
             info.setBpm (*bpm);
         if (ppqPosition)
-            info.setPpqPosition (*ppqPosition);
+            info.setPpqPosition (reported (*ppqPosition));
         if (timeSignature)
             info.setTimeSignature (*timeSignature);
         if (loopPoints)

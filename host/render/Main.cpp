@@ -109,6 +109,7 @@ namespace
         settings.playing = ! options.stopped;
         settings.reportsPosition = ! options.noPlayHead;
         settings.loop = options.loop;
+        settings.positionTicks = options.positionTicks;
         return settings;
     }
 

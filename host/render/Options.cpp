@@ -206,6 +206,17 @@ namespace
         return {};
     }
 
+    MaybeFailure positionTicks (Parse& p, const juce::String&, const juce::String& value)
+    {
+        int ticks = 0;
+
+        if (! readWhole (value, ticks) || ticks < 1 || ticks > 1000000)
+            return usage ("--position-ticks needs a whole number of ticks per beat from 1 to 1000000, not \"" + value + "\"");
+
+        p.options.positionTicks = ticks;
+        return {};
+    }
+
     MaybeFailure seconds (Parse& p, const juce::String& option, const juce::String& value)
     {
         double number = 0.0;
@@ -279,6 +290,9 @@ namespace
             { Section::transport, "--no-playhead", {}, {}, "the host gives no transport information at all",
               flag (&Options::noPlayHead) },
             { Section::transport, "--loop", {}, "A:B", "loop from beat B back to beat A, as a DAW loop does", loopRange },
+            { Section::transport, "--position-ticks", {}, "N",
+              "report each block's position rounded to 1/N beat, as DAWs that count in ticks do (Ardour: 1920)",
+              positionTicks },
             { Section::transport, "--sample-rate", {}, "HZ", "render rate (default: the input's, 48000 for the demo); an input at another rate is converted to it",
               sampleRate },
             { Section::transport, "--block-size", {}, "N", "samples per block, 1 to 8192 (default 512)", blockSize },

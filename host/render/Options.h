@@ -40,6 +40,7 @@ struct Options
     bool stopped = false;
     bool noPlayHead = false;
     std::optional<std::pair<double, double>> loop;   // beats, start < end
+    int positionTicks = 0;                           // > 0: positions reported rounded to 1/N beat
 
     std::optional<double> sampleRate;     // unset: the input's rate, 48000 for the demo
     int blockSize = 512;

@@ -67,7 +67,7 @@ MaybeFailure parsePlainValue (const juce::RangedAudioParameter& parameter, const
         return {};
     }
 
-    if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
+    if (parameter.isBoolean())
     {
         if (! isNumber)
         {
@@ -106,7 +106,7 @@ juce::String rangeText (const juce::RangedAudioParameter& parameter)
     if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
         return "0 to " + juce::String (choice->choices.size() - 1) + ": " + choice->choices.joinIntoString (", ");
 
-    if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
+    if (parameter.isBoolean())
         return "0 or 1: off, on";
 
     const auto& range = parameter.getNormalisableRange();
@@ -121,7 +121,7 @@ juce::String valueText (const juce::RangedAudioParameter& parameter, float plain
         return juce::String (index) + " (" + choice->choices[index] + ")";
     }
 
-    if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
+    if (parameter.isBoolean())
         return plain >= 0.5f ? "1 (on)" : "0 (off)";
 
     return shortNumber (plain) + unitSuffix (parameter);

@@ -14,6 +14,7 @@ Transport::Transport (const Settings& s)
     head.timeSignature = juce::AudioPlayHead::TimeSignature { s.timeSigNumerator, s.timeSigDenominator };
     head.playing = s.playing;
     head.reportsPosition = s.reportsPosition;
+    head.ticksPerQuarter = s.positionTicks;
 
     if (s.loop)
         head.loopPoints = juce::AudioPlayHead::LoopPoints { s.loop->first, s.loop->second };

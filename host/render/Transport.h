@@ -25,6 +25,7 @@ public:
         bool playing = true;
         bool reportsPosition = true;
         std::optional<std::pair<double, double>> loop;   // beats, start < end
+        int positionTicks = 0;                           // > 0: positions reported rounded to 1/N beat
     };
 
     explicit Transport (const Settings& settings);

@@ -22,6 +22,10 @@ namespace
 {
     constexpr double pi = 3.14159265358979323846;
 
+    // Beats between a block's start and where the previous one ended that
+    // still count as continuous playback (see Engine::startBlock).
+    constexpr double jumpTolerance = 1.0 / 64.0;
+
     inline double slew (double x, double target, double step) noexcept
     {
         return x + std::clamp (target - x, -step, step);
@@ -99,9 +103,17 @@ Engine::Block Engine::startBlock (const Parameters& parameters, const Timing& ti
     }
 
     // A host relocation or loop shows as a position that is not where the
-    // previous block ended.
+    // previous block ended. Hosts count time in ticks and report each block's
+    // start rounded to them (1/1920 or 1/960 of a quarter note in common
+    // DAWs), so two starts can disagree with the clock's own count by up to
+    // one tick; a tempo ramp inside a block adds the drift of this block's
+    // constant step (30 BPM a second over 8192 samples: about 1/120 of a
+    // quarter note). Neither is a jump. The tolerance of 1/64 of a quarter
+    // note covers ticks up to that size and such ramps, while the shortest
+    // loop that must restart, a 1/64 note (1/16 of a quarter note), jumps
+    // back four times as far.
     const bool jumped = b.clockRuns && wasRunning
-                        && std::abs (b.start - lastPosition) > std::max (1.0e-6, 2.0 * b.step);
+                        && std::abs (b.start - lastPosition) > std::max (jumpTolerance, 2.0 * b.step);
     b.resync = (parameters.runWhileStopped
                 && ((b.synced && ! lastSynced) || b.freeRunning != lastFreeRunning))
                || jumped;

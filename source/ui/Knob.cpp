@@ -185,7 +185,7 @@ void Knob::setInactive (bool shouldBeInactive)
     if (slider.onTap != nullptr)
     {
         label.setColour (juce::Label::textColourId, inactive ? palette::pulseOffRed : palette::labelGrey);
-        setLabelColours (slider, inactive ? palette::pulseOffRed : palette::valueBright);
+        setLabelColours (slider, inactive ? palette::pulseOffRed : palette::accent);
     }
 
     slider.repaint();

@@ -13,7 +13,6 @@ namespace ui::palette
     inline const juce::Colour brightText { 0xffe9f1fc };    // text of buttons, menus and fields; the save panel's title
     inline const juce::Colour onText { 0xffc5e6ff };        // text and icons of a button that is on
     inline const juce::Colour pulseOffRed { 0xffec625c };   // Depth at 0: the dial's ring, ticks and pointer, the caption and value
-    inline const juce::Colour valueBright { 0xfff0f6ff };   // the value box of a tap knob that is not dimmed
     inline const juce::Colour versionGrey { 0xff8c9fb6 };   // the version label
 
     // Fields: combo boxes, text editors and the preset well.

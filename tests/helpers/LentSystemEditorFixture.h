@@ -89,20 +89,26 @@ struct LentSystemEditorFixture : EditorFixture
         return 0;
     }
 
+    ui::PresetMenu* presetMenu() { return dynamic_cast<ui::PresetMenu*> (&presetBox()); }
+
     // The list opening: it is rebuilt then, so files added meanwhile show.
     void openList()
     {
-        auto* menu = dynamic_cast<ui::PresetMenu*> (&presetBox());
+        auto* menu = presetMenu();
         ASSERT_NE (menu, nullptr);
         ASSERT_TRUE (menu->onBeforePopup != nullptr);
         menu->onBeforePopup();
     }
 
-    // Opening the list and choosing an entry in it.
+    // Opening the list and choosing an entry in it: the open list's answer
+    // (a click or Return in it), then what the message loop has queued.
     void choose (int id)
     {
         openList();
-        presetBox().setSelectedId (id, juce::sendNotificationSync);
+        auto* menu = presetMenu();
+        ASSERT_NE (menu, nullptr);
+        menu->pick (id);
+        dispatchPendingMessages();
     }
 
     void chooseNamed (const juce::String& text)
@@ -110,7 +116,7 @@ struct LentSystemEditorFixture : EditorFixture
         openList();
         const int id = idOf (text);
         ASSERT_NE (id, 0) << "no entry " << text;
-        presetBox().setSelectedId (id, juce::sendNotificationSync);
+        choose (id);
     }
 
     //==========================================================================

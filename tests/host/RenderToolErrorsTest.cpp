@@ -150,6 +150,8 @@ TEST_F (RenderToolErrors, EachFailureGivesItsMessageAndCodeAndWritesNothing)
         { "time signature 0/4", out ({ "--timesig", "0/4" }), "--timesig 0/4 is out of range", usage },
         { "loop backwards", out ({ "--loop", "16:6" }), "--loop 16:6 ends before it starts", usage },
         { "block size 0", out ({ "--block-size", "0" }), "--block-size needs a whole number", usage },
+        { "position ticks 0", out ({ "--position-ticks", "0" }), "--position-ticks needs a whole number", usage },
+        { "position ticks 1.5", out ({ "--position-ticks", "1.5" }), "--position-ticks needs a whole number", usage },
         { "hexadecimal tempo", out ({ "--bpm", "0x78" }), "--bpm needs a number, not \"0x78\"", usage },
         { "hexadecimal block size", out ({ "--block-size", "0x200" }), "--block-size needs a whole number", usage },
         { "tempo with white space", out ({ "--bpm", " 120" }), "--bpm needs a number", usage },

@@ -122,4 +122,21 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
     }
 }
 
+TEST (RealtimeSafety, ASwitchSetOnTheAudioThreadNeitherAllocatesNorLocks)
+{
+    // The VST3 wrapper hands host automation to the parameter on the audio
+    // thread; a value that is neither 0 nor 1 only raises a flag there.
+    Processor processor;
+    for (const auto* id : { "snap_rate", "build_enabled", "harmonic_mode", "drive_link", "run_while_stopped", "bypass" })
+    {
+        auto* p = processor.parameterTree.getParameter (id);
+        audit::begin();
+        for (const float value : { 0.26f, 0.74f, 1.0f, 0.0f })
+            p->setValue (value);
+        const auto counts = audit::end();
+        EXPECT_EQ (counts.allocations, 0) << id;
+        EXPECT_EQ (counts.locks, 0) << id;
+    }
+}
+
 } // namespace

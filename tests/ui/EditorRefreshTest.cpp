@@ -1,6 +1,7 @@
 // The editor's refresh tick: the status line in every transport state, and
 // what follows the parameters once a tick has seen them change.
 #include "helpers/EditorFixture.h"
+#include "helpers/Pixels.h"
 
 namespace
 {
@@ -198,6 +199,60 @@ TEST_F (EditorRefresh, DepthAtZeroShowsThePulseOff)
     EXPECT_FALSE (property ("Depth", "pulseOff"));
     EXPECT_FALSE (property ("Depth", "inactive"));
     EXPECT_EQ (depth.findColour (juce::Slider::textBoxTextColourId), accent);
+}
+
+TEST_F (EditorRefresh, DepthValueReadsInTheAccentWhateverDepthWasBefore)
+{
+    const juce::Colour bright { 0xfff0f6ff };
+
+    // The value box as the window draws it, enlarged so that the inside of
+    // each stroke is pure text colour: how many pixels carry each colour.
+    auto countDrawn = [this] (juce::Colour colour)
+    {
+        auto* box = valueBox (slider ("Depth"));
+        EXPECT_NE (box, nullptr);
+        if (box == nullptr)
+            return 0;
+
+        const auto area = editor->getLocalArea (box, box->getLocalBounds());
+        const auto image = editor->createComponentSnapshot (area, true, 4.0f);
+        int count = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                count += testing_pixels::near (image.getPixelAt (x, y), colour, 6) ? 1 : 0;
+        return count;
+    };
+
+    struct Step
+    {
+        const char* name;
+        float depth;   // negative: the editor as it opens
+        juce::Colour expected;
+    };
+
+    const Step steps[] = {
+        { "a fresh editor", -1.0f, accent },
+        { "Depth at 0", 0.0f, red },
+        { "Depth back at 50", 50.0f, accent },
+        { "Depth at 0 again", 0.0f, red },
+        { "Depth back at 100", 100.0f, accent },
+    };
+
+    for (const auto& step : steps)
+    {
+        if (step.depth >= 0.0f)
+            automate (ids::depthPct, step.depth);
+
+        EXPECT_GT (countDrawn (step.expected), 20) << step.name << ": too little text in " << testing_pixels::describe (step.expected);
+
+        for (const auto other : { accent, red, bright })
+        {
+            if (other == step.expected)
+                continue;
+
+            EXPECT_EQ (countDrawn (other), 0) << step.name << ": text in " << testing_pixels::describe (other);
+        }
+    }
 }
 
 TEST_F (EditorRefresh, DriveShowsTheAmountActuallyApplied)

@@ -382,7 +382,7 @@ TEST_F (KnobTest, SetInactiveRecoloursTapKnobsOnceAndOnlyMarksTheOthers)
     depth.setInactive (false);
     EXPECT_FALSE ((bool) depth.slider.getProperties()["inactive"]);
     EXPECT_EQ (depth.label.findColour (juce::Label::textColourId), juce::Colour (0xffb4c5ce));
-    EXPECT_EQ (box->findColour (juce::Label::textColourId), juce::Colour (0xfff0f6ff));
+    EXPECT_EQ (box->findColour (juce::Label::textColourId), juce::Colour (0xffa6dcf7)) << "back to the value accent";
 
     for (const char* name : { "Build", "Drive" })
     {

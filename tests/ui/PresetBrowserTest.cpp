@@ -1,6 +1,6 @@
 // The preset drop-down on a real editor: its entries, what choosing each one
 // does, stepping, import and delete. The list is driven as the open popup
-// drives it, by selecting an item id with a change notification; dialogs are
+// drives it, by the answer it gives for the entry picked; dialogs are
 // answered through the recording stand-in for the system.
 #include "helpers/FileSizeLimit.h"
 #include "helpers/GestureRecorder.h"
@@ -12,6 +12,10 @@
 #include <unistd.h>
 
 #include "BinaryData.h"
+
+#include <functional>
+#include <map>
+#include <vector>
 
 namespace
 {
@@ -561,3 +565,202 @@ TEST_F (PresetBrowser, AnswersArrivingAfterTheWindowClosedDoNothing)
     EXPECT_FALSE (userFolder().getChildFile ("Other.thrennox").exists());
     EXPECT_TRUE (system.warnings.empty());
 }
+
+//==============================================================================
+// What the box shows and what plays after a few moves: the entry already
+// shown chosen again, names that are also another entry's text, Randomize
+// followed by each way the list is rebuilt, and steps across a preset that
+// cannot be read. Choices go through the open list's answer, which a click
+// and Return in the list both give.
+namespace
+{
+    // An entry of the list: a user preset, or an entry of the FACTORY part.
+    struct Entry
+    {
+        const char* text;
+        bool user = false;
+    };
+
+    const Entry nothing { "" };
+    Entry user (const char* text) { return { text, true }; }
+
+    struct UserPreset
+    {
+        const char* name;
+        float attackMs;   // its sound; below zero, a file that is not a preset
+    };
+
+    struct BrowserFixture;
+
+    struct BrowserCase
+    {
+        const char* name;
+        std::vector<UserPreset> userPresets;
+        std::function<void (BrowserFixture&)> act;
+        const char* shown;          // the box's text
+        Entry selected;             // the selected entry
+        const char* tooltip;
+        const char* soundOf;        // the entry (or "user:" file) whose sound plays, or null
+        size_t warnings;
+    };
+
+    void PrintTo (const BrowserCase& c, std::ostream* out) { *out << c.name; }
+
+    struct BrowserFixture : PresetBrowser, ::testing::WithParamInterface<BrowserCase>
+    {
+        // Every parameter in its own units, by entry: user presets as written,
+        // other entries as they sounded when they were first chosen.
+        std::map<juce::String, std::vector<float>> sounds;
+
+        std::vector<float> sound()
+        {
+            std::vector<float> values;
+            for (auto* p : processor.getParameters())
+                if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+                    values.push_back (ranged->convertFrom0to1 (ranged->getValue()));
+            return values;
+        }
+
+        static juce::String key (Entry e) { return (e.user ? "user:" : "") + juce::String (e.text); }
+
+        int idOf (Entry e)
+        {
+            for (const auto& item : items())
+                if (item.text == e.text && (item.id >= firstUserId) == e.user && item.id != placeholderId)
+                    return item.id;
+            return 0;
+        }
+
+        void writeUserPresets (const std::vector<UserPreset>& presets)
+        {
+            for (const auto& p : presets)
+            {
+                if (p.attackMs < 0.0f)
+                {
+                    ASSERT_TRUE (userFolder().createDirectory().wasOk());
+                    ASSERT_TRUE (userFolder().getChildFile (juce::String (p.name) + ".thrennox").replaceWithText ("not a preset"));
+                    continue;
+                }
+
+                set (ids::attackMs, p.attackMs);
+                writeUserPreset (p.name);
+                sounds[key (user (p.name))] = sound();
+            }
+
+            set (ids::attackMs, 5.0f);
+        }
+
+        // The list opened and the entry picked in it.
+        void pick (Entry e)
+        {
+            openList();
+            const int id = idOf (e);
+            ASSERT_NE (id, 0) << "no entry " << key (e);
+            choose (id);
+
+            if (selected() == id && sounds.count (key (e)) == 0)
+                sounds[key (e)] = sound();
+        }
+
+        void turnAttack() { slider ("Attack").setValue (200.0, juce::sendNotificationSync); }
+        void randomize() { click (button ("Randomize")); }
+        void next() { click (button ("Next preset")); }
+        void previous() { click (button ("Previous preset")); }
+
+        void deleteShown()
+        {
+            choose (deleteId);
+            ASSERT_FALSE (system.confirmations.empty());
+            system.answerLastConfirmation (true);
+        }
+
+        // A user preset file removed behind the browser's back (in the file browser).
+        void removeFile (const char* name)
+        {
+            ASSERT_TRUE (userFolder().getChildFile (juce::String (name) + ".thrennox").deleteFile());
+        }
+    };
+
+    const BrowserCase browserCases[] = {
+        // The entry shown, chosen again after a knob turn: its sound comes back.
+        { "FactoryPresetChosenAgain", {},
+          [] (BrowserFixture& f) { f.pick ({ "Pan Pulse" }); f.turnAttack(); f.pick ({ "Pan Pulse" }); },
+          "Pan Pulse", { "Pan Pulse" }, "Pan Pulse", "Pan Pulse", 0 },
+        { "DefaultChosenAgain", {},
+          [] (BrowserFixture& f) { f.pick ({ "Default" }); f.turnAttack(); f.pick ({ "Default" }); },
+          "Default", { "Default" }, "Default", "Default", 0 },
+        { "UserPresetChosenAgain", { { "Mine", 44.0f } },
+          [] (BrowserFixture& f) { f.pick (user ("Mine")); f.turnAttack(); f.pick (user ("Mine")); },
+          "Mine", user ("Mine"), "Mine", "user:Mine", 0 },
+
+        // A shown name that is also another entry's text selects nothing.
+        { "CustomAfterADeleteBesideAUserPresetNamedCustom", { { "Custom", 22.0f }, { "Doomed", 66.0f } },
+          [] (BrowserFixture& f) { f.pick (user ("Doomed")); f.deleteShown(); },
+          "Custom", nothing, "Custom", "user:Doomed", 0 },
+        { "NextFromCustomBesideAUserPresetNamedCustom", { { "Custom", 22.0f }, { "Doomed", 66.0f } },
+          [] (BrowserFixture& f) { f.pick (user ("Doomed")); f.deleteShown(); f.next(); },
+          "Frantic Pulse", { "Frantic Pulse" }, "Frantic Pulse", nullptr, 0 },
+        { "CustomAfterRandomizeBesideAUserPresetNamedCustom", { { "Custom", 22.0f } },
+          [] (BrowserFixture& f) { f.randomize(); },
+          "Custom", nothing, "Custom", nullptr, 0 },
+        { "FactoryNameOfARemovedUserPreset", { { "Pan Pulse", 77.0f } },
+          [] (BrowserFixture& f) { f.pick (user ("Pan Pulse")); f.removeFile ("Pan Pulse"); f.openList(); },
+          "Pan Pulse", nothing, "Pan Pulse", "user:Pan Pulse", 0 },
+        { "DefaultNameOfARemovedUserPreset", { { "Default", 88.0f } },
+          [] (BrowserFixture& f) { f.pick (user ("Default")); f.removeFile ("Default"); f.openList(); },
+          "Default", nothing, "Default", "user:Default", 0 },
+
+        // After Randomize, "Custom" through every rebuild of the list.
+        { "RandomizeAlone", {},
+          [] (BrowserFixture& f) { f.pick ({ "Mini Riser" }); f.randomize(); },
+          "Custom", nothing, "Custom", nullptr, 0 },
+        { "RandomizeThenTheListOpens", {},
+          [] (BrowserFixture& f) { f.pick ({ "Mini Riser" }); f.randomize(); f.openList(); },
+          "Custom", nothing, "Custom", nullptr, 0 },
+        { "RandomizeThenSavePresetCancelled", {},
+          [] (BrowserFixture& f)
+          {
+              f.randomize();
+              f.choose (saveId);
+              ASSERT_NE (f.savePanel(), nullptr);
+              f.savePanel()->close();
+              f.dispatchPendingMessages();
+          },
+          "Custom", nothing, "Custom", nullptr, 0 },
+        { "RandomizeThenImportCancelled", {},
+          [] (BrowserFixture& f) { f.randomize(); f.choose (importId); f.system.answerLastFileChoice (juce::File()); },
+          "Custom", nothing, "Custom", nullptr, 0 },
+        { "RandomizeThenOpenUserFolder", { { "Kept", 12.0f } },
+          [] (BrowserFixture& f) { f.pick (user ("Kept")); f.randomize(); f.choose (openFolderId); },
+          "Custom", nothing, "Custom", nullptr, 0 },
+
+        // A step that cannot load its entry warns once; the next one moves past it.
+        { "NextAcrossABrokenUserPreset", { { "A", 11.0f }, { "B broken", -1.0f }, { "C", 33.0f } },
+          [] (BrowserFixture& f) { f.pick (user ("A")); f.next(); f.next(); },
+          "C", user ("C"), "C", "user:C", 1 },
+        { "PreviousAcrossABrokenUserPreset", { { "A", 11.0f }, { "B broken", -1.0f }, { "C", 33.0f } },
+          [] (BrowserFixture& f) { f.pick (user ("C")); f.previous(); f.previous(); },
+          "A", user ("A"), "A", "user:A", 1 },
+    };
+}
+
+TEST_P (BrowserFixture, ShowsAndPlaysWhatTheMovesLeave)
+{
+    const auto& c = GetParam();
+    writeUserPresets (c.userPresets);
+    c.act (*this);
+
+    EXPECT_EQ (shown(), c.shown) << c.name;
+    EXPECT_EQ (selected(), c.selected.text[0] == 0 ? 0 : idOf (c.selected)) << c.name << ": selected " << selected();
+    EXPECT_EQ (presetBox().getTooltip(), c.tooltip) << c.name;
+    EXPECT_EQ (system.warnings.size(), c.warnings) << c.name;
+
+    if (c.soundOf != nullptr)
+    {
+        ASSERT_EQ (sounds.count (c.soundOf), 1u) << c.name << ": never heard " << c.soundOf;
+        EXPECT_EQ (sound(), sounds[c.soundOf]) << c.name << ": not the sound of " << c.soundOf;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (PresetBrowserMoves, BrowserFixture, ::testing::ValuesIn (browserCases),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
