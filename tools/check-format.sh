@@ -2,6 +2,8 @@
 # Checks every C++ file of the project (the .cpp and .h files git knows of, or
 # would add, including the generated tables, which their generators write
 # formatted) against .clang-format, and fails naming each file that differs.
+# A hand-aligned table between "// clang-format off" and "// clang-format on"
+# keeps its layout but must start where its marker does (tools/format-tables.awk).
 #   tools/check-format.sh          check; exit 1 if any file is unformatted
 #   tools/check-format.sh --fix    format those files in place
 # Needs Debian's clang-format 14 (another version formats differently); set
@@ -30,17 +32,31 @@ if [ -z "$formatter" ] || ! "$formatter" --version 2>/dev/null | grep -q "versio
     exit 2
 fi
 
-mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' | sort -u)
+files=()
+while IFS= read -r file; do
+    [ -f "$file" ] && files+=("$file")
+done < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' | sort -u)
 
 if $fix; then
     printf '%s\0' "${files[@]}" | xargs -0 "$formatter" -i --style=file
+    moved="$(mktemp)"
+    trap 'rm -f "$moved"' EXIT
+    for file in "${files[@]}"; do
+        status=0
+        awk -f tools/format-tables.awk "$file" > "$moved" || status=$?
+        case $status in
+            0) ;;
+            3) cat "$moved" > "$file" ;;
+            *) echo "check-format: could not read $file" >&2; exit 2 ;;
+        esac
+    done
     exit 0
 fi
 
 unformatted=()
 for file in "${files[@]}"; do
-    [ -f "$file" ] || continue
-    if ! "$formatter" --style=file --dry-run --Werror "$file" > /dev/null 2>&1; then
+    if ! "$formatter" --style=file --dry-run --Werror "$file" > /dev/null 2>&1 \
+        || ! awk -f tools/format-tables.awk "$file" > /dev/null; then
         unformatted+=("$file")
     fi
 done
