@@ -681,6 +681,7 @@ namespace
         }
     };
 
+    // clang-format off
     const BrowserCase browserCases[] = {
         // The entry shown, chosen again after a knob turn: its sound comes back.
         { "FactoryPresetChosenAgain", {},
@@ -742,6 +743,7 @@ namespace
           [] (BrowserFixture& f) { f.pick (user ("C")); f.previous(); f.previous(); },
           "A", user ("A"), "A", "user:A", 1 },
     };
+    // clang-format on
 }
 
 TEST_P (BrowserFixture, ShowsAndPlaysWhatTheMovesLeave)

@@ -19,9 +19,11 @@ namespace
     struct KnobSize { const char* name; int width; int height; };
 
     // The knob sliders as the editor sizes them.
+    // clang-format off
     constexpr KnobSize knobSizes[] = { { "Rate", 204, 234 }, { "Attack", 124, 185 }, { "Release", 124, 185 },
                                        { "Length", 124, 185 }, { "Depth", 124, 185 }, { "Build", 117, 145 },
                                        { "Drive", 117, 145 }, { "Output", 111, 129 } };
+    // clang-format on
 
     KnobSize sizeOf (const juce::String& name)
     {

@@ -107,6 +107,7 @@ namespace
         sheet.heading ("Knob caps: eight knobs, at rest and in each drawing state", top);
         top += 36.0f;
 
+        // clang-format off
         const KnobState states[] = {
             { "at rest", [] (juce::Slider&, const KnobSpec&) {} },
             { "pulseOff (value 0, also inactive)", [] (juce::Slider& s, const KnobSpec& k)
@@ -132,6 +133,7 @@ namespace
                   s.setValue (k.minimum + 0.8 * (k.maximum - k.minimum), juce::dontSendNotification);
               } },
         };
+        // clang-format on
 
         const float columnWidth = 210.0f;
         const float rowHeight = 278.0f;
@@ -202,9 +204,11 @@ namespace
             { "presetStep +1", 34, 43, "", "Next preset", { { "presetStep", 1 } } },
         };
 
+        // clang-format off
         struct State { bool on, highlighted, down; };
         const State states[] = { { false, false, false }, { false, true, false }, { false, false, true },
                                  { true, false, false }, { true, true, false }, { true, false, true } };
+        // clang-format on
 
         const float rowHeight = 52.0f;
         const float columnWidth = 200.0f;
@@ -245,11 +249,13 @@ namespace
 
         // Wells: radius and face colour.
         namespace palette = ui::palette;
+        // clang-format off
         struct Well { float radius; juce::Colour face; const char* text; };
         const Well wells[] = { { 0.0f, palette::button::face, "r 0" }, { 0.6f, palette::button::face, "r 0.6" },
                                { 3.0f, palette::button::face, "r 3 button" }, { 3.0f, palette::button::faceOn, "r 3 on-face" },
                                { 5.0f, palette::field::comboWell, "r 5 combo" }, { 6.0f, palette::menu::face, "r 6 menu" },
                                { 6.0f, palette::field::presetWell, "r 6 preset well" } };
+        // clang-format on
 
         for (size_t i = 0; i < std::size (wells); ++i)
         {
@@ -264,9 +270,11 @@ namespace
         top += 80.0f;
 
         // Combo boxes, painted whole (the box, then its label).
+        // clang-format off
         struct Combo { const char* caption; bool presetWell; bool selected; };
         const Combo combos[] = { { "combo box", false, true }, { "nothing selected", false, false },
                                  { "presetWell over the editor's well", true, true } };
+        // clang-format on
 
         for (size_t i = 0; i < std::size (combos); ++i)
         {
