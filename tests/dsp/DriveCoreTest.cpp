@@ -284,16 +284,35 @@ TEST (DriveActivation, FollowsTanhOverTheWholeRange)
 TEST (DriveWeights, FixedRowsAndRanges)
 {
     namespace data = ostrawen::drive::data;
-    EXPECT_EQ (data::w0[0][0], -0.07723464f);
-    EXPECT_EQ (data::w0[0][23], -0.019887617f);
-    EXPECT_EQ (data::w0[38][0], 0.00072845735f);
-    EXPECT_EQ (data::w0[38][23], -0.27317104f);
-    EXPECT_EQ (data::w1[0][2], 0.9635152f);
-    EXPECT_EQ (data::w1[0][11], -0.025390677f);
-    EXPECT_EQ (data::outputWeights[10], 0.55217427f);
-    EXPECT_EQ (data::delays[32], 48);
-    EXPECT_EQ (data::delays[37], 512);
-    EXPECT_EQ (data::delays[38], 0);
+
+    // The model's fixed rows, every entry.
+    const float raw0[24] = { -0.07723464f, 0.35862276f, -0.12882484f, -0.21739924f, 0.26117706f, 0.21111628f,
+                             -0.023158288f, -0.21716316f, 0.2747669f, 0.07194689f, 0.16025335f, -0.419361f,
+                             -0.0016862511f, 0.072617054f, -0.16048428f, -0.39246297f, -0.10574002f, -0.3906455f,
+                             0.026809603f, -0.010568279f, -0.12442398f, 0.20342855f, -0.07272605f, -0.019887617f };
+    const float companded0[24] = { 0.00072845735f, 0.21464147f, -0.06051642f, -0.08931342f, 0.17405938f, -0.08329929f,
+                                   -0.21544686f, 0.07567515f, 0.22161344f, 0.12121191f, -0.18270136f, -0.14715026f,
+                                   -0.108897984f, 0.048361287f, -0.05660167f, -0.09176441f, -0.065153606f, 0.08030158f,
+                                   0.050909717f, -0.19806376f, 0.045076378f, -0.22485949f, -0.0717312f, -0.27317104f };
+    const float unit0[12] = { 0.16435517f, 0.4107664f, 0.9635152f, 0.2023224f, -0.07044147f, -0.266922f,
+                              0.07488984f, -0.48723665f, -0.115675f, -0.31908128f, 0.19548671f, -0.025390677f };
+    const float output[12] = { -0.19741936f, -0.1546134f, -0.10877659f, -0.041437868f, -0.39962855f, -0.21455221f,
+                               0.13831851f, 0.21364054f, -0.10593143f, 0.0962738f, 0.55217427f, 0.19795182f };
+    for (int j = 0; j < 24; ++j)
+    {
+        EXPECT_EQ (data::w0[0][j], raw0[j]) << "w0 row 0, column " << j;
+        EXPECT_EQ (data::w0[38][j], companded0[j]) << "w0 row 38, column " << j;
+    }
+    for (int k = 0; k < 12; ++k)
+    {
+        EXPECT_EQ (data::w1[0][k], unit0[k]) << "w1 row 0, column " << k;
+        EXPECT_EQ (data::outputWeights[k], output[k]) << "output weight " << k;
+    }
+    // Tap delays: every sample of the newest 32, then six longer taps, then
+    // two unused entries.
+    const int longTaps[8] = { 48, 64, 96, 128, 256, 512, 0, 0 };
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ (data::delays[i], i < 32 ? i : longTaps[i - 32]) << "delay " << i;
 
     // Every fitted value lies in the model's ranges (the fixed rows are given
     // to more digits than the ranges: 0.9635152 in w1's first row).

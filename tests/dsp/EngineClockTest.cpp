@@ -185,7 +185,7 @@ TEST (EngineClock, LoopJumpRestartsLongCyclesAndKeepsShortOnesOnTheGrid)
     const Case cases[] = {
         { "2 bars restart at 6", 2, 8.5, 1.0f },   // 2.5 beats into a new cycle
         { "2 bars restart at 6", 2, 10.5, 0.0f },  // second bar of it: gap
-        { "1 bar on the grid",   3, 6.01, 1.0f },  // half-way through a bar cycle
+        { "1 bar on the grid",   3, 9.0, 1.0f },   // the cycle from 8 holds (from 6 it would be gap)
         { "1 bar on the grid",   3, 6.7, 0.0f },
     };
     // clang-format on

@@ -110,7 +110,7 @@ TEST (EngineTransport, HzModeRunsFreelyAndIgnoresTempoSettings)
     EngineHarness h (fs);
     h.parameters.rateModeHz = true;
     h.parameters.rateHz = 40.0;
-    h.parameters.extraRate = 2;                  // "2 bars": no one-bar cap in Hz mode
+    h.parameters.extraRate = 2;                  // "2 bars"
     h.parameters.snapRate = true;
     stop (h, false);
     h.run (6000);
@@ -119,6 +119,16 @@ TEST (EngineTransport, HzModeRunsFreelyAndIgnoresTempoSettings)
     ASSERT_GE (starts.size(), 3u);
     for (size_t k = 1; k < starts.size(); ++k)
         EXPECT_NEAR (starts[k] - starts[k - 1], 1200, 1);
+
+    // No one-bar cap in Hz mode: at 0.2 Hz a cycle (5 s) is far longer than
+    // a bar at 120 BPM (2 s), and at Length 100 % the window is all of it.
+    EngineHarness slow (fs);
+    slow.parameters.rateModeHz = true;
+    slow.parameters.rateHz = 0.2;
+    slow.parameters.lengthPct = 100.0;
+    stop (slow, false);
+    slow.run (4 * 48000);
+    EXPECT_NEAR (slow.gainLeft[3 * 48000], 1.0, 1e-6) << "3 s into the cycle, past a capped window's end";
 }
 
 TEST (EngineTransport, HzRateIsClampedToItsRange)

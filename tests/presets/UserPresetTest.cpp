@@ -1,6 +1,7 @@
 #include "helpers/ChildProcess.h"
 #include "helpers/FileSizeLimit.h"
 #include "helpers/ProcessorPicture.h"
+#include "ui/NoReplaceMove.h"
 #include "ui/Presets.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,27 @@ TEST_F (UserPresets, SavingTwiceKeepsBothWithABracketedNumber)
     EXPECT_EQ (rawValue (reader, ids::attackMs), 11.0f);
     ASSERT_TRUE (ui::presets::loadUserFile (reader, second));
     EXPECT_EQ (rawValue (reader, ids::attackMs), 22.0f);
+}
+
+// Two instances saving under one name at the same moment: the move into
+// place takes the name only while it is free, so the preset that got there
+// first is never replaced.
+TEST_F (UserPresets, TheMoveIntoPlaceNeverReplacesAPresetThatAppearedMeanwhile)
+{
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto written = folder.getChildFile (".saving-1.tmp");
+    const auto target = folder.getChildFile ("Taken.thrennox");
+    ASSERT_TRUE (written.replaceWithText ("mine"));
+    ASSERT_TRUE (target.replaceWithText ("theirs"));
+
+    EXPECT_FALSE (ui::moveWithoutReplacing (written, target));
+    EXPECT_EQ (target.loadFileAsString(), "theirs");
+    EXPECT_EQ (written.loadFileAsString(), "mine");
+
+    const auto free = folder.getChildFile ("Free.thrennox");
+    EXPECT_TRUE (ui::moveWithoutReplacing (written, free));
+    EXPECT_EQ (free.loadFileAsString(), "mine");
+    EXPECT_FALSE (written.exists());
 }
 
 TEST_F (UserPresets, NamesAreCleanedBeforeSaving)

@@ -139,9 +139,10 @@ TEST_F (EditorRefresh, HzModeRebindsRateAndFadesSnapAndTiming)
     EXPECT_TRUE (button ("Hz rate mode").getToggleState());
     EXPECT_FALSE (button ("Sync rate mode").getToggleState());
 
-    // The knob now drives rate_hz and leaves rate_dial alone.
-    rate.setValue (5.0, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (value (ids::rateHz), 5.0f);
+    // The knob now drives rate_hz and leaves rate_dial alone (at "1/8", 5;
+    // 7 would be "1/32").
+    rate.setValue (7.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (value (ids::rateHz), 7.0f);
     EXPECT_FLOAT_EQ (value (ids::rateDial), 5.0f);
 
     automate (ids::rateMode, 0.0f);
