@@ -15,6 +15,8 @@
 namespace state
 {
     inline constexpr int currentSchemaVersion = 10;
+    // The editor window's width range: its resize limits, and the range a
+    // restored width is clamped into.
     inline constexpr int minimumEditorWidth = 760;
     inline constexpr int maximumEditorWidth = 1520;
 

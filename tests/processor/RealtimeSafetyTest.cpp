@@ -39,6 +39,7 @@ struct Setting
 
 TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
 {
+    // clang-format off
     const Setting settings[] = {
         { "plain pulse", {} },
         { "pan, snapped long rate", { { "stereo_mode", 1 }, { "stereo_phase", 120 }, { "rate_dial", 1 },
@@ -54,6 +55,7 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
                                                      { "drive_character", 2 }, { "filter_type", 2 }, { "harmonic_mode", 1 } },
           true, false, true },
     };
+    // clang-format on
 
     for (const double sampleRate : { 44100.0, 48000.0 })
     {

@@ -74,6 +74,7 @@ TEST_F (StateRefusal, BrokenBlocks)
     const auto valid = Document (10).block();
     const auto size = valid.getSize();
 
+    // clang-format off
     const struct { const char* name; juce::MemoryBlock block; } cases[] = {
         { "empty",                       juce::MemoryBlock() },
         { "header only",                 truncated (valid, 8) },
@@ -92,6 +93,7 @@ TEST_F (StateRefusal, BrokenBlocks)
         { "UTF-8 surrogate",             helpers::blockOfBytes (withBytes (Document (10).attr ("note", "@@"), "\xed\xa0\x80")) },
         { "overlong UTF-8",              helpers::blockOfBytes (withBytes (Document (10).attr ("note", "@@"), "\xc0\xaf")) },
     };
+    // clang-format on
 
     for (const auto& c : cases)
         expectRefused (c.name, c.block);
@@ -111,6 +113,7 @@ TEST_F (StateRefusal, BrokenBlocks)
 
 TEST_F (StateRefusal, BadDocuments)
 {
+    // clang-format off
     const struct { const char* name; Document document; } cases[] = {
         // Numbers of the copy rule.
         { "partly numeric",            Document (10).param ("attack_ms", "5abc") },
@@ -170,6 +173,7 @@ TEST_F (StateRefusal, BadDocuments)
         { "schemaVersion empty",                 Document ("", 10) },
         { "schemaVersion missing",               Document (10).withoutAttr ("schemaVersion") },
     };
+    // clang-format on
 
     for (const auto& c : cases)
         expectRefused (c.name, c.document.block());
