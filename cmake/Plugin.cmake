@@ -4,7 +4,7 @@
 juce_add_plugin(Thrennox
     PRODUCT_NAME "Thrennox"
     COMPANY_NAME "Ostrawen"
-    VERSION 1.3.0
+    VERSION ${PROJECT_VERSION}
     PLUGIN_MANUFACTURER_CODE Ostw
     PLUGIN_CODE Thrx
     FORMATS VST3
@@ -23,6 +23,10 @@ file(GLOB thrennox_plugin_sources CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/source/ui/*.h")
 target_sources(Thrennox PRIVATE ${thrennox_plugin_sources})
 target_include_directories(Thrennox PUBLIC "${PROJECT_SOURCE_DIR}/source")
+
+# The release, written once in the top-level project(); the editor, the manual's
+# folder and the host programs read it from here.
+target_compile_definitions(Thrennox PUBLIC THRENNOX_VERSION="${PROJECT_VERSION}")
 
 target_compile_definitions(Thrennox PUBLIC
     JUCE_WEB_BROWSER=0

@@ -2,6 +2,7 @@
 
 #include "EditorTexts.h"
 #include "PresetSavePanel.h"
+#include "StateBlock.h"
 #include "ui/Fonts.h"
 #include "ui/Resources.h"
 
@@ -104,16 +105,16 @@ Editor::Editor (Processor& owner, std::unique_ptr<SystemActions> owned, SystemAc
       system (lent != nullptr ? *lent : *ownedSystemActions),
       background ([this] (juce::Graphics& g) { paintBackground (g); })
 {
-    const int startWidth = juce::jlimit (minimumWidth, maximumWidth, processor.editorWidth.load());
+    const int startWidth = juce::jlimit (state::minimumEditorWidth, state::maximumEditorWidth, processor.editorWidth.load());
 
     setLookAndFeel (&style);
     addAndMakeVisible (panel);
     panel.addAndMakeVisible (envelope);
 
     versionLabel.setName ("Plugin version");
-    versionLabel.setText ("v1.3.0", juce::dontSendNotification);
+    versionLabel.setText ("v" THRENNOX_VERSION, juce::dontSendNotification);
     versionLabel.setFont (style.font (10.5f));
-    versionLabel.setColour (juce::Label::textColourId, juce::Colour (0xff8c9fb6));
+    versionLabel.setColour (juce::Label::textColourId, palette::versionGrey);
     versionLabel.setJustificationType (juce::Justification::centred);
     versionLabel.setInterceptsMouseClicks (false, false);
     panel.addAndMakeVisible (versionLabel);
@@ -249,7 +250,7 @@ Editor::Editor (Processor& owner, std::unique_ptr<SystemActions> owned, SystemAc
     // state saved meanwhile never sees the minimum of an empty window.
     setSize (startWidth, heightForWidth (startWidth));
     setResizable (true, true);
-    setResizeLimits (minimumWidth, 1, maximumWidth, 2000);
+    setResizeLimits (state::minimumEditorWidth, 1, state::maximumEditorWidth, 2000);
     getConstrainer()->setFixedAspectRatio (static_cast<double> (canvasWidth) / canvasHeight);
     setSize (startWidth, heightForWidth (startWidth));
 

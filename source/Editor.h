@@ -65,8 +65,6 @@ namespace ui
 
         static constexpr int canvasWidth = 1200;
         static constexpr int canvasHeight = 750;
-        static constexpr int minimumWidth = 760;
-        static constexpr int maximumWidth = 1520;
 
         // The window height for a width: the canvas's aspect, halves to even.
         static int heightForWidth (int width);

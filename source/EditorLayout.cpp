@@ -11,8 +11,6 @@ namespace ui
 {
 namespace
 {
-    const juce::Colour captionColour { 0xffb4c5ce };
-
     const juce::String degree = juce::String::charToString (static_cast<juce::juce_wchar> (0x00b0));
 
     struct Caption
@@ -80,7 +78,7 @@ void Editor::paint (juce::Graphics& g)
 
     // The lines joining the Build knob, the link button and the Drive knob.
     const float linkAlpha = (s.driveLink ? 0.65f : 0.2f) * (s.buildEnabled ? 1.0f : 0.45f);
-    g.setColour (juce::Colour (0xffa6dcf7).withAlpha (linkAlpha));
+    g.setColour (palette::accent.withAlpha (linkAlpha));
     g.drawHorizontalLine (419, 944.0f, 965.0f);
     g.drawHorizontalLine (419, 1013.0f, 1034.0f);
 
@@ -92,8 +90,8 @@ void Editor::paintBackground (juce::Graphics& g)
     materials::chassis (g, { 0.0f, 0.0f, static_cast<float> (canvasWidth), static_cast<float> (canvasHeight) });
 
     // The preset well under the box and its two step buttons, with dividers.
-    materials::inset (g, { 419.0f, 28.0f, 313.0f, 43.0f }, juce::Colour (0xff151a1d), 6.0f);
-    g.setColour (captionColour.withAlpha (0.22f));
+    materials::inset (g, { 419.0f, 28.0f, 313.0f, 43.0f }, palette::field::presetWell, 6.0f);
+    g.setColour (palette::labelGrey.withAlpha (0.22f));
     g.drawVerticalLine (664, 34.0f, 65.0f);
     g.drawVerticalLine (698, 34.0f, 65.0f);
 
@@ -109,7 +107,7 @@ void Editor::paintCaptions (juce::Graphics& g, const pulse::Parameters& s)
     const auto draw = [this, &g] (const Caption& caption)
     {
         g.setFont (fonts::withKerning (style.font (caption.size), caption.spaced ? 0.18f : 0.0f));
-        g.setColour (captionColour);
+        g.setColour (palette::labelGrey);
         g.drawText (caption.text, caption.box, caption.justification, true);
     };
 
@@ -123,7 +121,7 @@ void Editor::paintCaptions (juce::Graphics& g, const pulse::Parameters& s)
         draw (caption);
 
     // Rules between the timing, stereo and output groups of the bottom row.
-    g.setColour (captionColour.withAlpha (0.55f));
+    g.setColour (palette::labelGrey.withAlpha (0.55f));
     g.drawVerticalLine (311, 639.0f, 710.0f);
     g.drawVerticalLine (885, 639.0f, 716.0f);
 
@@ -135,7 +133,7 @@ void Editor::paintCaptions (juce::Graphics& g, const pulse::Parameters& s)
         draw (caption);
 
     g.setFont (style.font (13.0f));
-    g.setColour (juce::Colour (0xffa6dcf7));
+    g.setColour (palette::accent);
     g.drawText (juce::String (juce::roundToInt (s.stereoPhaseDeg)) + degree, juce::Rectangle<float> (790, 638, 41, 16),
                 J::centredRight, true);
 

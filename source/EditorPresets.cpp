@@ -39,6 +39,7 @@ namespace
         float value;
     };
 
+    // clang-format off
     const Setting defaultSettings[] = {
         { ids::timing, 0.0f }, { ids::stereoPhase, 0.0f }, { ids::stereoMode, 0.0f }, { ids::filterType, 0.0f },
         { ids::driveCharacter, 0.0f }, { ids::harmonicMode, 0.0f }, { ids::snapRate, 0.0f }, { ids::driveLink, 1.0f },
@@ -46,6 +47,7 @@ namespace
         { ids::depthPct, 100.0f }, { ids::outputDb, 0.0f }, { ids::buildEnabled, 0.0f }, { ids::buildPct, 75.0f },
         { ids::drivePct, 35.0f }, { ids::rateDial, 5.0f },
     };
+    // clang-format on
 
     bool inRange (int id, int first, int count) { return id >= first && id < first + count; }
 }

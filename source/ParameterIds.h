@@ -4,6 +4,7 @@
 // each parameter's version hint.
 namespace ids
 {
+    // clang-format off
     inline constexpr const char* rateDial        = "rate_dial";
     inline constexpr const char* timing          = "timing";
     inline constexpr const char* snapRate        = "snap_rate";
@@ -25,6 +26,7 @@ namespace ids
     inline constexpr const char* rateMode        = "rate_mode";
     inline constexpr const char* rateHz          = "rate_hz";
     inline constexpr const char* runWhileStopped = "run_while_stopped";
+    // clang-format on
 
     inline constexpr const char* all[] = {
         rateDial, timing, snapRate, attackMs, releaseMs, lengthPct, depthPct,

@@ -24,7 +24,7 @@ PresetSavePanel::PresetSavePanel (const Style& editorStyle, const juce::String& 
     nameEditor.setName ("Preset name");
     nameEditor.setFont (style.font (16.0f));
     nameEditor.setIndents (12, 10);
-    nameEditor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff3b526d));
+    nameEditor.setColour (juce::TextEditor::outlineColourId, palette::dialog::outline);
     nameEditor.setSelectAllWhenFocused (true);
     nameEditor.setText (startText, false);
     nameEditor.onReturnKey = [this] { submit(); };
@@ -32,7 +32,7 @@ PresetSavePanel::PresetSavePanel (const Style& editorStyle, const juce::String& 
     addAndMakeVisible (nameEditor);
 
     saveButton.setToggleState (true, juce::dontSendNotification);
-    saveButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xffa6dcf7));
+    saveButton.setColour (juce::TextButton::buttonColourId, palette::accent);
     saveButton.onClick = [this] { submit(); };
     cancelButton.onClick = [this] { close(); };
     addAndMakeVisible (cancelButton);
@@ -143,20 +143,20 @@ void PresetSavePanel::paint (juce::Graphics& g)
     g.fillAll (juce::Colours::black.withAlpha (0.48f));
 
     const auto cardArea = card.toFloat();
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff1d3149), cardArea.getY(),
-                                                       juce::Colour (0xff171c20), cardArea.getBottom()));
+    g.setGradientFill (juce::ColourGradient::vertical (palette::dialog::cardTop, cardArea.getY(),
+                                                       palette::dialog::cardBottom, cardArea.getBottom()));
     g.fillRoundedRectangle (cardArea, 10.0f);
 
-    g.setColour (juce::Colour (0xff405a78));
+    g.setColour (palette::dialog::cardOutline);
     g.drawRoundedRectangle (cardArea.reduced (0.5f), 10.0f, 1.0f);
 
-    g.setColour (juce::Colour (0xffe9f1fc));
+    g.setColour (palette::brightText);
     g.setFont (style.font (24.0f));
     g.drawText ("Save preset", titleBox, juce::Justification::centredLeft, false);
 
     if (message.isNotEmpty())
     {
-        g.setColour (juce::Colour (0xffffadac));
+        g.setColour (palette::dialog::message);
         g.setFont (style.font (12.0f));
         g.drawText (message, messageBox, juce::Justification::centredLeft, false);
     }

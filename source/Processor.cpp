@@ -17,6 +17,7 @@ namespace
         return -1;
     }
 
+    // clang-format off
     constexpr int rateDialIndex        = indexOf (ids::rateDial);
     constexpr int timingIndex          = indexOf (ids::timing);
     constexpr int snapRateIndex        = indexOf (ids::snapRate);
@@ -38,6 +39,7 @@ namespace
     constexpr int rateModeIndex        = indexOf (ids::rateMode);
     constexpr int rateHzIndex          = indexOf (ids::rateHz);
     constexpr int runWhileStoppedIndex = indexOf (ids::runWhileStopped);
+    // clang-format on
 
     // The sixteen parameters the randomizer draws, in drawing order.
     constexpr const char* randomized[] = {
@@ -48,8 +50,10 @@ namespace
     };
 
     // rate_dial index -> the engine's rate pair {rate, extraRate}.
+    // clang-format off
     constexpr int ratePairs[8][2] = { { 1, 1 }, { 1, 2 }, { 1, 3 }, { 1, 4 },
                                       { 0, 0 }, { 1, 0 }, { 2, 0 }, { 1, 5 } };
+    // clang-format on
 
     int truncated (float value) noexcept
     {

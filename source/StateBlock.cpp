@@ -13,54 +13,6 @@ namespace
 {
     constexpr std::size_t headerSize = 8;
 
-    // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-    bool isValidUtf8 (const unsigned char* text, std::size_t size)
-    {
-        std::size_t i = 0;
-
-        while (i < size)
-        {
-            const unsigned char lead = text[i];
-
-            if (lead < 0x80)
-            {
-                ++i;
-                continue;
-            }
-
-            // Continuation bytes the lead byte announces, and the smallest code
-            // point such a sequence may carry (below it, an overlong form).
-            const int extra = (lead & 0xe0) == 0xc0 ? 1 : (lead & 0xf0) == 0xe0 ? 2 : (lead & 0xf8) == 0xf0 ? 3 : 0;
-            constexpr std::uint32_t minimumFor[] = { 0, 0x80, 0x800, 0x10000 };
-
-            if (extra == 0)
-                return false;
-
-            const std::uint32_t minimum = minimumFor[extra];
-            std::uint32_t code = lead & (0x3fu >> extra);
-
-            if (size - i <= static_cast<std::size_t> (extra))
-                return false;
-
-            for (int k = 1; k <= extra; ++k)
-            {
-                const unsigned char next = text[i + static_cast<std::size_t> (k)];
-
-                if ((next & 0xc0) != 0x80)
-                    return false;
-
-                code = (code << 6) | (next & 0x3fu);
-            }
-
-            if (code < minimum || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-                return false;
-
-            i += static_cast<std::size_t> (extra) + 1;
-        }
-
-        return true;
-    }
-
     // The XML text of a block: magic, a non-zero length, then the first
     // min(length, bytes present) bytes, up to the first zero byte.
     std::optional<juce::String> blockText (const void* block, std::size_t size)
@@ -93,65 +45,11 @@ namespace
         return juce::String (juce::CharPointer_UTF8 (first), juce::CharPointer_UTF8 (first + textSize));
     }
 
-    // The framework's XML parser descends recursively, one level per nested
-    // element, so a few hundred kilobytes of "<a><a><a>..." overflow the stack
-    // of whichever thread restores the state. Our documents are two levels
-    // deep; a document nested deeper than this is refused before it is parsed.
+    // A few hundred kilobytes of "<a><a><a>..." would overflow the stack of
+    // whichever thread restores the state in the framework's recursive XML
+    // parser. Our documents are two levels deep; a document nested deeper
+    // than this is refused before it is parsed.
     constexpr int maximumNesting = 64;
-
-    bool isNestedWithin (const juce::String& text, int limit)
-    {
-        const auto* s = text.toRawUTF8();
-        const auto n = std::strlen (s);
-        const auto skipPast = [&] (std::size_t from, const char* terminator) -> std::size_t
-        {
-            const auto* found = std::strstr (s + from, terminator);
-            return found != nullptr ? static_cast<std::size_t> (found - s) + std::strlen (terminator) - 1 : n;
-        };
-
-        int depth = 0;
-
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            if (s[i] != '<')
-                continue;
-
-            if (std::strncmp (s + i, "<!--", 4) == 0)
-                i = skipPast (i + 4, "-->");
-            else if (std::strncmp (s + i, "<![CDATA[", 9) == 0)
-                i = skipPast (i + 9, "]]>");
-            else if (s[i + 1] == '?' || s[i + 1] == '!' || s[i + 1] == '/')
-            {
-                if (s[i + 1] == '/')
-                    --depth;
-
-                i = skipPast (i + 1, ">");
-            }
-            else
-            {
-                // A start tag: its end is the first '>' outside a quoted value.
-                std::size_t j = i + 1;
-                char quote = 0;
-
-                for (; j < n; ++j)
-                {
-                    if (quote != 0)
-                        quote = s[j] == quote ? 0 : quote;
-                    else if (s[j] == '"' || s[j] == '\'')
-                        quote = s[j];
-                    else if (s[j] == '>')
-                        break;
-                }
-
-                if (j < n && s[j - 1] != '/' && ++depth > limit)
-                    return false;
-
-                i = j;
-            }
-        }
-
-        return true;
-    }
 
     // The first PARAM child whose id is `id`, or null.
     const juce::XmlElement* findParam (const juce::XmlElement& document, const juce::String& id)
@@ -238,36 +136,35 @@ namespace
         return rate + 4;
     }
 
-    // The value a parameter that the document's version did not store gets,
-    // chosen to keep the sound the document was saved with.
+    // The parameters that earlier schema versions did not store, and the
+    // value each gets in a document of such a version: the one that keeps the
+    // sound the document was saved with (not always today's default).
+    struct OlderVersionValue
+    {
+        const char* id;
+        int lastVersionWithout;
+        float value;
+    };
+
+    constexpr OlderVersionValue olderVersionValues[] = {
+        { ids::timing,          2, 0.0f },   // "Straight"
+        { ids::stereoPhase,     2, 0.0f },
+        { ids::stereoMode,      2, 0.0f },   // "Pulse"
+        { ids::filterType,      2, 0.0f },   // "Low-pass"
+        { ids::driveCharacter,  2, 2.0f },   // "Heavy"
+        { ids::driveLink,       2, 1.0f },   // on
+        { ids::harmonicMode,    4, 0.0f },
+        { ids::snapRate,        5, 0.0f },
+        { ids::rateMode,        8, 0.0f },   // "Sync"
+        { ids::rateHz,          8, 2.0f },
+        { ids::runWhileStopped, 9, 0.0f },
+    };
+
     std::optional<float> valueForOlderVersion (const juce::String& id, int version)
     {
-        if (version <= 9 && id == ids::runWhileStopped)
-            return 0.0f;
-
-        if (version <= 8)
-        {
-            if (id == ids::rateMode)
-                return 0.0f;
-            if (id == ids::rateHz)
-                return 2.0f;
-        }
-
-        if (version <= 5 && id == ids::snapRate)
-            return 0.0f;
-
-        if (version <= 4 && id == ids::harmonicMode)
-            return 0.0f;
-
-        if (version <= 2)
-        {
-            if (id == ids::timing || id == ids::stereoPhase || id == ids::stereoMode || id == ids::filterType)
-                return 0.0f;
-            if (id == ids::driveCharacter)
-                return 2.0f;
-            if (id == ids::driveLink)
-                return 1.0f;
-        }
+        for (const auto& row : olderVersionValues)
+            if (version <= row.lastVersionWithout && id == row.id)
+                return row.value;
 
         return {};
     }
@@ -310,83 +207,6 @@ namespace
     }
 }
 
-std::optional<double> readDecimal (const juce::String& text)
-{
-    const auto* s = text.toRawUTF8();
-    const auto n = std::strlen (s);
-    std::size_t i = 0;
-
-    const auto isDigit = [s] (std::size_t k) { return s[k] >= '0' && s[k] <= '9'; };
-    const auto skipDigits = [&]
-    {
-        const auto from = i;
-
-        while (i < n && isDigit (i))
-            ++i;
-
-        return i - from;
-    };
-
-    const bool negative = i < n && s[i] == '-';
-    if (i < n && (s[i] == '-' || s[i] == '+'))
-        ++i;
-
-    const auto mantissaStart = i;
-    auto digits = skipDigits();
-
-    if (i < n && s[i] == '.')
-    {
-        ++i;
-        digits += skipDigits();
-    }
-
-    if (digits == 0)
-        return {};
-
-    const auto mantissaEnd = i;
-
-    // The exponent is held to five digits so that the conversion below never
-    // overflows; beyond that the value is infinite or zero anyway.
-    constexpr long exponentLimit = 99999;
-    long exponent = 0;
-
-    if (i < n && (s[i] == 'e' || s[i] == 'E'))
-    {
-        ++i;
-        const bool negativeExponent = i < n && s[i] == '-';
-        if (i < n && (s[i] == '-' || s[i] == '+'))
-            ++i;
-
-        if (i == n || ! isDigit (i))
-            return {};
-
-        while (i < n && isDigit (i))
-        {
-            exponent = std::min (exponent * 10 + (s[i] - '0'), exponentLimit);
-            ++i;
-        }
-
-        if (negativeExponent)
-            exponent = -exponent;
-    }
-
-    if (i != n)
-        return {};
-
-    juce::String canonical;
-    if (negative)
-        canonical << "-";
-    canonical << juce::String (s + mantissaStart, mantissaEnd - mantissaStart) << "e" << juce::String (exponent);
-
-    auto pointer = canonical.getCharPointer();
-    const auto value = juce::CharacterFunctions::readDoubleValue (pointer);
-
-    if (! std::isfinite (value))
-        return {};
-
-    return value;
-}
-
 std::optional<Restored> read (const void* block, std::size_t sizeInBytes,
                               const juce::ValueTree& currentState,
                               const juce::AudioProcessorValueTreeState& tree,
@@ -398,7 +218,7 @@ std::optional<Restored> read (const void* block, std::size_t sizeInBytes,
     if (! text)
         return {};
 
-    if (! isNestedWithin (*text, maximumNesting))
+    if (! isSafeToParse (*text, maximumNesting))
         return {};
 
     const auto document = juce::parseXML (*text);

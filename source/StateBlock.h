@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StateText.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstddef>
@@ -8,10 +10,13 @@
 // The plug-in state block: "VC2!", an unsigned 32-bit little-endian length,
 // the XML text and a zero byte. This unit reads a block of any schema version
 // from 1 to 10, migrates it and validates all of it, so that the processor
-// only ever applies a finished state or nothing.
+// only ever applies a finished state or nothing. The text checks and the
+// strict number reader (state::readDecimal) are in StateText.h.
 namespace state
 {
     inline constexpr int currentSchemaVersion = 10;
+    // The editor window's width range: its resize limits, and the range a
+    // restored width is clamped into.
     inline constexpr int minimumEditorWidth = 760;
     inline constexpr int maximumEditorWidth = 1520;
 
@@ -34,9 +39,4 @@ namespace state
                                   const juce::ValueTree& currentState,
                                   const juce::AudioProcessorValueTreeState& tree,
                                   bool asPreset);
-
-    // Strict decimal reading: the whole text must be a finite decimal number
-    // (sign, digits, optional fraction and exponent; no white space, no "nan",
-    // "inf" or hexadecimal). A value too small for a double reads as zero.
-    std::optional<double> readDecimal (const juce::String& text);
 }

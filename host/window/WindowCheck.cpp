@@ -31,7 +31,7 @@ class WindowCheck final : public juce::JUCEApplication,
 {
 public:
     const juce::String getApplicationName() override { return "thrennox-window"; }
-    const juce::String getApplicationVersion() override { return "1.3.0"; }
+    const juce::String getApplicationVersion() override { return THRENNOX_VERSION; }
 
     void initialise (const juce::String& commandLine) override
     {

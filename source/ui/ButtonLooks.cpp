@@ -48,10 +48,10 @@ namespace
 
     // A line icon: the path data in a 24 x 24 view box, stroked in the colour.
     // Composed as text, so data that breaks the document gives no drawable.
-    std::unique_ptr<juce::Drawable> makeIcon (const juce::String& pathData, const juce::String& colour)
+    std::unique_ptr<juce::Drawable> makeIcon (const juce::String& pathData, juce::Colour colour)
     {
         const auto svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\">"
-                         "<path fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"1.6\""
+                         "<path fill=\"none\" stroke=\"#" + colour.toDisplayString (false) + "\" stroke-width=\"1.6\""
                          " stroke-linecap=\"round\" stroke-linejoin=\"round\" d=\"" + pathData + "\"/></svg>";
 
         if (auto xml = juce::parseXMLIfTagMatches (svg, "svg"))
@@ -95,7 +95,7 @@ void Style::drawButtonBackground (juce::Graphics& g, juce::Button& button, const
     if (flag (button, "rocker"))
     {
         const auto track = juce::Rectangle<float> (44.0f, 22.0f).withCentre (r.getCentre());
-        g.setColour (juce::Colour (0xff15232b));
+        g.setColour (palette::button::rockerTrack);
         g.fillRoundedRectangle (track, 11.0f);
         g.setColour (on ? palette::accent.withAlpha (0.7f) : palette::labelGrey.withAlpha (0.4f));
         g.drawRoundedRectangle (track, 11.0f, 0.7f);
@@ -107,9 +107,9 @@ void Style::drawButtonBackground (juce::Graphics& g, juce::Button& button, const
 
     // The drive-link button shows its state through outline and icon only.
     const bool coloured = on && button.getTitle() != driveLinkTitle;
-    const auto face = coloured ? juce::Colour (0xff223742)
-                    : highlighted ? juce::Colour (0xff252c30)
-                                  : juce::Colour (0xff171c1f);
+    const auto face = coloured ? palette::button::faceOn
+                    : highlighted ? palette::button::faceHighlighted
+                                  : palette::button::face;
     materials::inset (g, r, face, 3.0f);
 
     g.setColour (on ? palette::accent.withAlpha (0.7f) : palette::labelGrey.withAlpha (0.25f));
@@ -163,7 +163,7 @@ void Style::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, b
     if (const auto icon = properties["icon"].toString(); icon.isNotEmpty())
     {
         const bool driveLink = button.getTitle() == driveLinkTitle;
-        const juce::String iconColour = driveLink ? (on ? "#b9dcf3" : "#81909a") : "#c5e6ff";
+        const auto iconColour = driveLink ? (on ? palette::button::linkIconOn : palette::button::linkIconOff) : palette::onText;
         const float side = driveLink ? 19.7f : 22.0f;
 
         if (auto drawable = makeIcon (icon, iconColour))

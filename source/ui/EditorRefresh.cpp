@@ -11,10 +11,6 @@ namespace ui
 {
 namespace
 {
-    const juce::Colour statusColour { 0xffb4c5ce };
-    const juce::Colour depthOffColour { 0xffec625c };
-    const juce::Colour valueColour { 0xffa6dcf7 };
-
     juce::String statusText (bool bypassed, const pulse::Parameters& s, int transport, double bpm)
     {
         if (bypassed)
@@ -52,7 +48,7 @@ void Editor::refreshStatus (const pulse::Parameters& s)
     const bool bypassed = watched[watchedBypass]->load() >= 0.5f;
     statusLabel.setText (statusText (bypassed, s, processor.transportState.load(), processor.lastKnownBpm.load()),
                          juce::dontSendNotification);
-    statusLabel.setColour (juce::Label::textColourId, statusColour);
+    statusLabel.setColour (juce::Label::textColourId, palette::labelGrey);
 }
 
 bool Editor::watchedValuesChanged()
@@ -95,7 +91,7 @@ void Editor::timerCallback()
     auto& depthSlider = knob (depth).slider;
     const bool depthOff = s.depthPct == 0.0;
     depthSlider.getProperties().set ("pulseOff", depthOff);
-    depthSlider.setColour (juce::Slider::textBoxTextColourId, depthOff ? depthOffColour : valueColour);
+    depthSlider.setColour (juce::Slider::textBoxTextColourId, depthOff ? palette::pulseOffRed : palette::accent);
     knob (depth).setInactive (depthOff);
     depthSlider.repaint();
 

@@ -10,10 +10,6 @@ namespace ui
 {
 namespace
 {
-    const juce::Colour accent { 0xffa6dcf7 };
-    const juce::Colour grey { 0xffb4c5ce };
-    const juce::Colour gridColour { 0xff3b464b };
-
     constexpr int cycles = 7;
     constexpr int segments = Envelope::pointCount - 1;
     constexpr double sqrt2 = 1.4142135623730951;
@@ -128,7 +124,7 @@ void Envelope::paint (juce::Graphics& g)
     const int h = getHeight();
 
     // Grid.
-    g.setColour (gridColour.withAlpha (0.32f));
+    g.setColour (palette::envelope::grid.withAlpha (0.32f));
 
     for (float y : { top, middle, bottom })
         g.drawHorizontalLine ((int) y, left, right);
@@ -137,7 +133,7 @@ void Envelope::paint (juce::Graphics& g)
         g.drawVerticalLine (x, 30.0f, 203.0f);
 
     // Labels.
-    g.setColour (grey);
+    g.setColour (palette::labelGrey);
     g.setFont (fontOfSize (10.0f));
     g.drawText (juce::String (1.0, 1), 12, 41, 28, 14, juce::Justification::centredRight, true);
     g.drawText (juce::String (0.5, 1), 12, 112, 28, 14, juce::Justification::centredRight, true);
@@ -151,7 +147,7 @@ void Envelope::paint (juce::Graphics& g)
     // The secondary curve first, so the main one lies on top.
     if (curveCount() == 2)
     {
-        g.setColour (bypassed ? grey : accent.withAlpha (0.3f));
+        g.setColour (bypassed ? palette::labelGrey : palette::accent.withAlpha (0.3f));
         g.strokePath (path (1), juce::PathStrokeType (1.0f));
     }
 
@@ -161,14 +157,14 @@ void Envelope::paint (juce::Graphics& g)
     area.lineTo (right, bottom);
     area.lineTo (left, bottom);
     area.closeSubPath();
-    g.setGradientFill (juce::ColourGradient (accent.withAlpha (0.24f), 0.0f, top,
-                                             accent.withAlpha (0.015f), 0.0f, bottom, false));
+    g.setGradientFill (juce::ColourGradient (palette::accent.withAlpha (0.24f), 0.0f, top,
+                                             palette::accent.withAlpha (0.015f), 0.0f, bottom, false));
     g.fillPath (area);
 
-    g.setColour (accent.withAlpha (0.08f));
+    g.setColour (palette::accent.withAlpha (0.08f));
     g.strokePath (main, juce::PathStrokeType (6.0f));
 
-    g.setColour (bypassed ? grey : accent);
+    g.setColour (bypassed ? palette::labelGrey : palette::accent);
     g.strokePath (main, juce::PathStrokeType (1.4f));
 }
 }

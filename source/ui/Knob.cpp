@@ -15,9 +15,6 @@ namespace
     constexpr double syncDefault = 5.0;   // "1/8"
     constexpr double hzDefault = 2.0;
 
-    const juce::Colour inactiveRed { 0xffec625c };
-    const juce::Colour captionGrey { 0xffb4c5ce };
-
     constexpr int captionHeight = 17;
     constexpr int valueBoxHeight = 22;
 
@@ -81,10 +78,8 @@ Knob::Knob (Processor& processor, Style& style, const char* parameterId, const c
     const juce::String id (parameterId);
     const juce::String unitText (unit);
 
-    kind = displayName == "Rate" ? Kind::rate
-         : (displayName == "Build" || displayName == "Drive") ? Kind::toneSection
-         : displayName == "Output" ? Kind::output
-         : Kind::standard;
+    kind = knobKindNamed (displayName);
+    setKnobKind (slider, kind);
 
     label.setText (displayName.toUpperCase(), juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);
@@ -189,8 +184,8 @@ void Knob::setInactive (bool shouldBeInactive)
     // knobs dim through the dial drawing alone.
     if (slider.onTap != nullptr)
     {
-        label.setColour (juce::Label::textColourId, inactive ? inactiveRed : captionGrey);
-        setLabelColours (slider, inactive ? inactiveRed : palette::accent);
+        label.setColour (juce::Label::textColourId, inactive ? palette::pulseOffRed : palette::labelGrey);
+        setLabelColours (slider, inactive ? palette::pulseOffRed : palette::accent);
     }
 
     slider.repaint();
@@ -217,10 +212,12 @@ void Knob::resized()
     {
         switch (kind)
         {
-            case Kind::rate:        return Layout { 0, 218, 188, true, 20.0f };
-            case Kind::toneSection: return Layout { 24, 7, 107, true, 14.0f };
-            case Kind::output:      return Layout { 0, 113, 93, false, 14.0f };
-            case Kind::standard:    break;
+            case KnobKind::rate:     return Layout { 0, 218, 188, true, 20.0f };
+            case KnobKind::build:
+            case KnobKind::drive:    return Layout { 24, 7, 107, true, 14.0f };
+            case KnobKind::output:   return Layout { 0, 113, 93, false, 14.0f };
+            case KnobKind::standard:
+            case KnobKind::other:    break;
         }
         return Layout { 0, 117, 154, true, 14.0f };
     }();
@@ -242,12 +239,12 @@ void Knob::resized()
 
 void Knob::paint (juce::Graphics& g)
 {
-    if (kind != Kind::standard)
+    if (kind != KnobKind::standard && kind != KnobKind::other)
         return;
 
     // A short rule between caption and value.
     const float middle = (float) getWidth() * 0.5f;
-    g.setColour (juce::Colour (0xff667580).withAlpha (0.65f));
+    g.setColour (palette::dial::rule.withAlpha (0.65f));
     g.drawHorizontalLine (145, middle - 17.0f, middle + 17.0f);
 }
 }

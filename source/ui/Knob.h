@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/KnobKind.h"
 #include "ui/TapSlider.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,10 +20,10 @@ namespace ui
     // the Rate knob's Sync and Hz bindings, and the dimmed state.
     //
     // The dial itself is drawn by ui::Style from the slider's properties
-    // (`driveVisual`, `inactive`, `hzMode`; the editor adds `pulseOff` and
-    // `appliedDrive`). Kind and layout follow the display name: "Rate";
-    // "Attack", "Release", "Length", "Depth" (standard); "Build", "Drive"
-    // (tone section); "Output".
+    // (`knobKind`, `driveVisual`, `inactive`, `hzMode`; the editor adds
+    // `pulseOff` and `appliedDrive`). Kind and layout follow the display
+    // name: "Rate"; "Attack", "Release", "Length", "Depth" (standard);
+    // "Build", "Drive" (tone section); "Output" (see ui::KnobKind).
     class Knob : public juce::Component
     {
     public:
@@ -56,9 +57,7 @@ namespace ui
         juce::Label label;
 
     private:
-        enum class Kind { rate, standard, toneSection, output };
-
-        Kind kind;
+        KnobKind kind;
         std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
         bool inactive = false;
 

@@ -12,7 +12,7 @@ namespace ui
 juce::File manualLocation()
 {
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Ostrawen/Thrennox/Manuals/1.3.0/Thrennox - User Manual.pdf");
+        .getChildFile ("Ostrawen/Thrennox/Manuals/" THRENNOX_VERSION "/Thrennox - User Manual.pdf");
 }
 
 bool exportManual (const juce::File& target)

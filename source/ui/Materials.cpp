@@ -1,5 +1,6 @@
 #include "ui/Materials.h"
 
+#include "ui/Palette.h"
 #include "ui/Resources.h"
 
 #include <algorithm>
@@ -125,8 +126,8 @@ void inset (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour face, f
     g.fillRoundedRectangle (nonNegative (x - 1.2f, y + 0.2f, w + 2.4f, h + 2.4f), r + 1.2f);
 
     // Bezel.
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff667178), 0.0f, y,
-                                             juce::Colour (0xff080b0d), 0.0f, y + h, false));
+    g.setGradientFill (juce::ColourGradient (palette::inset::bezelTop, 0.0f, y,
+                                             palette::inset::bezelBottom, 0.0f, y + h, false));
     g.fillRoundedRectangle (area, r);
 
     // Face.
@@ -141,25 +142,28 @@ void inset (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour face, f
     // Inner rim: a faint light catch along the lower inner edge.
     const auto rim = nonNegative (faceArea.getX() + 0.9f, faceArea.getY() + 0.9f,
                                   faceArea.getWidth() - 1.8f, faceArea.getHeight() - 1.8f);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff11181c).withAlpha (0.15f), 0.0f, faceArea.getY(),
-                                             juce::Colour (0xff83939d).withAlpha (0.27f), 0.0f, faceArea.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (palette::inset::rimTop.withAlpha (0.15f), 0.0f, faceArea.getY(),
+                                             palette::inset::rimBottom.withAlpha (0.27f), 0.0f, faceArea.getBottom(), false));
     g.drawRoundedRectangle (rim, std::max (r - 1.8f, 1.0f), 0.65f);
+}
+
+const juce::Image& dial (KnobKind kind)
+{
+    switch (kind)
+    {
+        case KnobKind::standard: return cleanCap();
+        case KnobKind::build:    return buildMaterial();
+        case KnobKind::drive:    return driveMaterial();
+        case KnobKind::output:   return outputMaterial();
+        case KnobKind::rate:
+        case KnobKind::other:    break;
+    }
+
+    return rateMaterial();
 }
 
 const juce::Image& dial (const juce::String& label)
 {
-    if (label == "Attack" || label == "Release" || label == "Length" || label == "Depth")
-        return cleanCap();
-
-    if (label == "Build")
-        return buildMaterial();
-
-    if (label == "Drive")
-        return driveMaterial();
-
-    if (label == "Output")
-        return outputMaterial();
-
-    return rateMaterial();
+    return dial (knobKindNamed (label));
 }
 }

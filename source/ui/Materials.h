@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/KnobKind.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 // The editor's surfaces: the chassis (back-plate photograph under a brushed
@@ -18,7 +20,9 @@ namespace ui::materials
     // A recessed well with the given face colour and corner radius.
     void inset (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour face, float cornerRadius);
 
-    // The cached cap image for a knob label (exact, case-sensitive match).
+    // The cached cap image for a kind of knob, or for a knob label (exact,
+    // case-sensitive match).
+    const juce::Image& dial (KnobKind kind);
     const juce::Image& dial (const juce::String& label);
 
     // Builds a fresh satin texture; satinFinish() caches one of these. The

@@ -1,5 +1,6 @@
 #include "ui/Presets.h"
 
+#include "ui/NoReplaceMove.h"
 #include "ui/RawFileNames.h"
 #include "ui/WholeFileWrite.h"
 
@@ -146,28 +147,37 @@ juce::File save (Processor& processor, juce::String name, const juce::File& fold
     if (! folder.createDirectory().wasOk() || ! folder.isDirectory())
         return {};
 
-    const auto target = newPresetFile (folder, name);
-
-    if (! fitsInFileName (target.getFileName()))
-        return {};
-
     juce::MemoryBlock state;
     processor.getStateInformation (state);
 
-    // Written beside the target under a short hidden name that is not a
-    // preset (so any name that fits a file name can be saved), then moved
-    // into place: a failed or interrupted write never leaves a half-written
-    // preset behind. The temporary file is deleted whatever happens.
+    // Written under a short hidden name that is not a preset (so any name
+    // that fits a file name can be saved), then moved into place only if the
+    // name is still free: a failed or interrupted write never leaves a
+    // half-written preset behind, and a preset another instance saved under
+    // the same name a moment ago is never replaced (this one then takes the
+    // next number). The temporary file is deleted whatever happens.
     const auto temporaryName = ".saving-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
-    const juce::TemporaryFile temporary (target, folder.getNonexistentChildFile (temporaryName, ".tmp", false));
+    const auto temporary = folder.getNonexistentChildFile (temporaryName, ".tmp", false);
+    const juce::ScopeGuard removeTemporary { [&temporary] { temporary.deleteFile(); } };
 
-    if (! writeWholeFile (temporary.getFile(), state.getData(), state.getSize()))
+    if (! writeWholeFile (temporary, state.getData(), state.getSize()))
         return {};
 
-    if (target.exists() || ! temporary.overwriteTargetFileWithTemporary())
-        return {};
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        const auto target = newPresetFile (folder, name);
 
-    return target;
+        if (! fitsInFileName (target.getFileName()))
+            return {};
+
+        if (moveWithoutReplacing (temporary, target))
+            return target;
+
+        if (! target.exists())
+            return {};
+    }
+
+    return {};
 }
 
 bool deleteUserFile (const juce::File& file)

@@ -1,6 +1,7 @@
 #include "ui/Style.h"
 
 #include "ui/Fonts.h"
+#include "ui/KnobKind.h"
 #include "ui/Materials.h"
 #include "ui/Resources.h"
 
@@ -27,11 +28,6 @@ namespace
         return { x, y, std::max (0, w), std::max (0, h) };
     }
 
-    bool isSmallKnob (const juce::String& name)
-    {
-        return name == "Attack" || name == "Release" || name == "Length" || name == "Depth";
-    }
-
     // The point at angle a (clockwise from 12 o'clock) and radius radius.
     juce::Point<float> onCircle (juce::Point<float> centre, float radius, float a)
     {
@@ -48,25 +44,12 @@ namespace
         g.drawEllipse (centre.x - radius, centre.y - radius, radius * 2.0f, radius * 2.0f, thickness);
     }
 
-    // Where the pointer stands (0...1) for the knob's value and drawing hints.
-    float pointerPosition (juce::Slider& slider, float proportional)
+    // Where the pointer stands (0...1): where the knob puts its value, unless
+    // the Drive knob shows the drive actually applied.
+    float drawnPosition (juce::Slider& slider, float proportional)
     {
-        const auto& name = slider.getName();
         const auto& properties = slider.getProperties();
-        double p = proportional;
-
-        if (name == "Output")
-        {
-            // -24 ... 0 dB over the first half, 0 ... +6 dB over the second.
-            const double v = slider.getValue();
-            p = v <= 0.0 ? (v + 24.0) / 48.0 : 0.5 + v / 12.0;
-        }
-        else if (name == "Rate" && ! static_cast<bool> (properties["hzMode"]))
-        {
-            // Steps 0 ... 5 evenly over the first 0.574074, 6 and 7 over the rest.
-            const double v = slider.getValue();
-            p = v <= 5.0 ? v * 0.574074 / 5.0 : 0.574074 + (v - 5.0) * 0.425926 / 2.0;
-        }
+        double p = ui::pointerPosition (slider, proportional);
 
         if (static_cast<bool> (properties["driveVisual"]) && properties.contains ("appliedDrive"))
             p = static_cast<double> (properties["appliedDrive"]) / 100.0;
@@ -88,19 +71,19 @@ Style::Style (FontData manropeData, FontData figtreeData)
     setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
     setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     setColour (juce::Label::textColourId, palette::labelGrey);
-    setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff1c2226));
-    setColour (juce::ComboBox::outlineColourId, juce::Colour (0xff465258));
+    setColour (juce::ComboBox::backgroundColourId, palette::field::background);
+    setColour (juce::ComboBox::outlineColourId, palette::field::outline);
     setColour (juce::ComboBox::textColourId, palette::brightText);
-    setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff171a1c));
+    setColour (juce::PopupMenu::backgroundColourId, palette::menu::background);
     setColour (juce::PopupMenu::textColourId, palette::brightText);
-    setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff171a1c));
+    setColour (juce::AlertWindow::backgroundColourId, palette::menu::background);
     setColour (juce::AlertWindow::textColourId, palette::brightText);
-    setColour (juce::AlertWindow::outlineColourId, juce::Colour (0xff3b526d));
-    setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff1c2226));
+    setColour (juce::AlertWindow::outlineColourId, palette::dialog::outline);
+    setColour (juce::TextEditor::backgroundColourId, palette::field::background);
     setColour (juce::TextEditor::textColourId, palette::brightText);
     setColour (juce::TextEditor::focusedOutlineColourId, palette::accent);
-    setColour (juce::TooltipWindow::backgroundColourId, juce::Colour (0xffe3edfa));
-    setColour (juce::TooltipWindow::textColourId, juce::Colour (0xff171a1c));
+    setColour (juce::TooltipWindow::backgroundColourId, palette::menu::tooltip);
+    setColour (juce::TooltipWindow::textColourId, palette::menu::background);
 }
 
 Style::~Style() = default;
@@ -132,9 +115,9 @@ juce::Typeface::Ptr Style::getTypefaceForFont (const juce::Font& f)
 //==============================================================================
 void Style::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
-    g.fillAll (juce::Colour (0xff0b0f12));
+    g.fillAll (palette::menu::frame);
     materials::inset (g, nonNegative (1.0f, 1.0f, (float) width - 2.0f, (float) height - 2.0f),
-                      juce::Colour (0xff20282d), 6.0f);
+                      palette::menu::face, 6.0f);
 }
 
 void Style::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int,
@@ -163,14 +146,14 @@ void Style::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& ar
 
     if (isSeparator)
     {
-        g.setColour (juce::Colour (0xff304258));
+        g.setColour (palette::menu::separator);
         g.drawHorizontalLine (y + h / 2, (float) (x + 16), (float) (x + w - 16));
         return;
     }
 
     if (isHighlighted && isActive)
     {
-        g.setColour (juce::Colour (0xff2d414c));
+        g.setColour (palette::menu::highlight);
         g.fillRoundedRectangle (nonNegative ((float) x + 7.0f, (float) y + 1.0f, (float) w - 14.0f, (float) h - 2.0f), 4.0f);
     }
 
@@ -180,7 +163,7 @@ void Style::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& ar
         g.fillEllipse ((float) x + 13.0f, (float) y + (float) h * 0.5f - 2.0f, 4.0f, 4.0f);
     }
 
-    g.setColour (isActive ? juce::Colour (0xffe8f1fc) : juce::Colour (0xff7c8fa5));
+    g.setColour (isActive ? palette::menu::text : palette::menu::inactiveText);
     g.setFont (fonts::withKerning (controlFont (14.0f), 0.025f));
     g.drawText (text, nonNegative (x + 27, y, w - 54, h), juce::Justification::centredLeft, true);
 
@@ -207,7 +190,7 @@ void Style::drawComboBox (juce::Graphics& g, int width, int height, bool isButto
 
     // The preset box's well is painted by the editor behind it.
     if (! static_cast<bool> (box.getProperties()["presetWell"]))
-        materials::inset (g, r, juce::Colour (0xff1c2429), 5.0f);
+        materials::inset (g, r, palette::field::comboWell, 5.0f);
 
     if (isButtonDown || box.isMouseOver (true) || box.hasKeyboardFocus (true))
     {
@@ -250,14 +233,14 @@ void Style::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int he
     const auto left = (float) x;
     const auto cy = (float) y + (float) height * 0.5f;
 
-    g.setColour (juce::Colour (0xff46565d));
+    g.setColour (palette::slider::track);
     g.fillRoundedRectangle (left, cy - 1.5f, (float) width, 3.0f, 1.5f);
 
     g.setColour (palette::accent.withAlpha (0.75f));
     g.fillRoundedRectangle (left, cy - 1.5f, std::max (sliderPos - left, 0.0f), 3.0f, 1.5f);
 
     const juce::Point<float> thumb { sliderPos, cy };
-    g.setColour (juce::Colour (0xff17242d));
+    g.setColour (palette::slider::thumbRing);
     fillDisc (g, thumb, 7.0f);
     g.setColour (palette::accent);
     fillDisc (g, thumb, 5.0f);
@@ -272,10 +255,10 @@ void Style::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int he
 void Style::drawRotarySlider (juce::Graphics& g, int, int, int, int,
                               float sliderPosProportional, float start, float end, juce::Slider& slider)
 {
-    const auto& name = slider.getName();
+    const auto kind = knobKindOf (slider);
     const auto& properties = slider.getProperties();
-    const bool small = isSmallKnob (name);
-    const bool rate = name == "Rate";
+    const bool small = kind == KnobKind::standard;
+    const bool rate = kind == KnobKind::rate;
     const bool pulseOff = static_cast<bool> (properties["pulseOff"]);
     const bool inactive = static_cast<bool> (properties["inactive"]);
     const bool dimmed = inactive && ! pulseOff;
@@ -284,8 +267,8 @@ void Style::drawRotarySlider (juce::Graphics& g, int, int, int, int,
     const float D = small ? 67.0f * W / 76.0f : (rate ? W : W - 14.0f);
     const float f = small ? 0.74f
                   : rate ? 0.8f
-                  : name == "Output" ? 0.71875f
-                  : (name == "Build" || name == "Drive") ? 0.75f
+                  : kind == KnobKind::output ? 0.71875f
+                  : (kind == KnobKind::build || kind == KnobKind::drive) ? 0.75f
                   : 50.0f / 67.0f;
     const float r = f * D * 0.5f;
     const juce::Point<float> c { W * 0.5f, W * 0.5f };
@@ -293,12 +276,12 @@ void Style::drawRotarySlider (juce::Graphics& g, int, int, int, int,
     // The cap is never rotated; the pointer shows the value.
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     g.setOpacity (1.0f);
-    g.drawImage (materials::dial (name), { W * 0.5f - D * 0.5f, W * 0.5f - D * 0.5f, D, D },
+    g.drawImage (materials::dial (kind), { W * 0.5f - D * 0.5f, W * 0.5f - D * 0.5f, D, D },
                  juce::RectanglePlacement::stretchToFit);
 
     if (pulseOff)
     {
-        g.setColour (juce::Colour (0xff9c2930).withAlpha (0.16f));
+        g.setColour (palette::dial::pulseOffFill.withAlpha (0.16f));
         fillDisc (g, c, r);
         g.setColour (palette::pulseOffRed.withAlpha (0.7f));
         strokeCircle (g, c, r + 0.075f * D, 1.2f);
@@ -313,7 +296,7 @@ void Style::drawRotarySlider (juce::Graphics& g, int, int, int, int,
     if (! rate)
     {
         const float r0 = (small ? 0.465f : 0.435f) * D;
-        const auto tickColour = pulseOff ? palette::pulseOffRed : juce::Colour (0xff9badb7);
+        const auto tickColour = pulseOff ? palette::pulseOffRed : palette::dial::tick;
 
         for (int i = 0; i <= 28; ++i)
         {
@@ -327,7 +310,7 @@ void Style::drawRotarySlider (juce::Graphics& g, int, int, int, int,
         }
     }
 
-    const float a = start + pointerPosition (slider, sliderPosProportional) * (end - start);
+    const float a = start + drawnPosition (slider, sliderPosProportional) * (end - start);
     const juce::Line<float> pointer { onCircle (c, 0.34f * r, a), onCircle (c, 0.8f * r, a) };
     const float w = rate ? 3.4f : 2.2f;
 
@@ -337,19 +320,19 @@ void Style::drawRotarySlider (juce::Graphics& g, int, int, int, int,
         float thickness;
     };
 
-    const Pass normal[] = { { juce::Colour (0xffb6e6ff).withAlpha (0.065f), w + 7.0f },
-                            { juce::Colour (0xff6abbf2).withAlpha (0.16f), w + 3.8f },
-                            { juce::Colour (0xff8dd4ff).withAlpha (0.48f), w + 1.2f },
-                            { juce::Colour (0xffb6e6ff), w },
-                            { juce::Colour (0xffe4f6ff).withAlpha (0.42f), 0.36f * w } };
-    const Pass dim[] = { { juce::Colour (0xffb4c5ce).withAlpha (0.025f), w + 7.0f },
-                         { juce::Colour (0xff6abbf2).withAlpha (0.04f), w + 3.8f },
-                         { juce::Colour (0xff8dd4ff).withAlpha (0.12f), w + 1.2f },
-                         { juce::Colour (0xffb4c5ce).withAlpha (0.4f), w } };
-    const Pass red[] = { { juce::Colour (0xffec625c).withAlpha (0.065f), w + 7.0f },
-                         { juce::Colour (0xffff4e49).withAlpha (0.16f), w + 3.8f },
-                         { juce::Colour (0xffff8c84).withAlpha (0.48f), w + 1.2f },
-                         { juce::Colour (0xffec625c), w } };
+    const Pass normal[] = { { palette::dial::pointer.withAlpha (0.065f), w + 7.0f },
+                            { palette::dial::pointerOuterGlow.withAlpha (0.16f), w + 3.8f },
+                            { palette::dial::pointerInnerGlow.withAlpha (0.48f), w + 1.2f },
+                            { palette::dial::pointer, w },
+                            { palette::dial::pointerHighlight.withAlpha (0.42f), 0.36f * w } };
+    const Pass dim[] = { { palette::labelGrey.withAlpha (0.025f), w + 7.0f },
+                         { palette::dial::pointerOuterGlow.withAlpha (0.04f), w + 3.8f },
+                         { palette::dial::pointerInnerGlow.withAlpha (0.12f), w + 1.2f },
+                         { palette::labelGrey.withAlpha (0.4f), w } };
+    const Pass red[] = { { palette::pulseOffRed.withAlpha (0.065f), w + 7.0f },
+                         { palette::dial::redOuterGlow.withAlpha (0.16f), w + 3.8f },
+                         { palette::dial::redInnerGlow.withAlpha (0.48f), w + 1.2f },
+                         { palette::pulseOffRed, w } };
 
     auto drawPasses = [&] (const auto& passes)
     {
@@ -385,9 +368,9 @@ juce::Label* Style::createSliderTextBox (juce::Slider& slider)
 
 void Style::drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics& g, const juce::Path& path, juce::Image&)
 {
-    g.setColour (juce::Colour (0xff171c1f));
+    g.setColour (palette::button::face);
     g.fillPath (path);
-    g.setColour (juce::Colour (0xff46565d));
+    g.setColour (palette::slider::track);
     g.strokePath (path, juce::PathStrokeType (1.0f));
 }
 }

@@ -1,26 +1,20 @@
 #pragma once
 
+#include "ui/Palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ui
 {
-    // The recurring colours of the editor.
-    namespace palette
-    {
-        inline const juce::Colour accent { 0xffa6dcf7 };      // values, focus, hover
-        inline const juce::Colour labelGrey { 0xffb4c5ce };
-        inline const juce::Colour brightText { 0xffe9f1fc };
-        inline const juce::Colour onText { 0xffc5e6ff };
-        inline const juce::Colour pulseOffRed { 0xffec625c };
-    }
-
     // The editor's look-and-feel: the two typefaces of the resource table, the
     // colour scheme and the drawing of combo boxes, popup menus, sliders (the
     // knobs and the phase slider), slider text boxes, call-out boxes and
     // buttons. Controls pick their variant through component properties
-    // (`presetWell`, `inactive`, `pulseOff`, `hzMode`, `driveVisual`,
-    // `appliedDrive` on sliders and combo boxes; `presetStep`, `manualLink`,
-    // `rocker`, `dice`, `icon`, `selector`, `chevron` on buttons).
+    // (`knobKind`, `presetWell`, `inactive`, `pulseOff`, `hzMode`,
+    // `driveVisual`, `appliedDrive` on sliders and combo boxes; `presetStep`,
+    // `manualLink`, `rocker`, `dice`, `icon`, `selector`, `chevron` on
+    // buttons). A knob's kind (ui::KnobKind) decides its cap, proportions and
+    // pointer position.
     //
     // Text in a font that names no typeface is resolved by the framework
     // through the *default* look-and-feel only; see ui::ScopedDefaultStyle for

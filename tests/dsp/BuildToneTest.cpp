@@ -136,7 +136,9 @@ TEST (BuildTone, PeakCentreAndHarmonicFundamentalAtBuild039)
         EXPECT_GT (at, gainAt (f * 1.01, 48000.0, series, 0.05)) << "partial " << k;
         EXPECT_GT (at, gainAt (f / 1.01, 48000.0, series, 0.05)) << "partial " << k;
         if (k == 1)
+        {
             EXPECT_GT (helpers::decibels (at), 10.0);
+        }
     }
 }
 
@@ -333,7 +335,9 @@ TEST (BuildTone, HarmonicModeCrossfadesAndClearsTheResonators)
         {
             stage->process (&x[static_cast<std::size_t> (n)], &y, 1, s.build, 0.0, s.character, s.filter, true);
             if (n == 479)
+            {
                 EXPECT_NEAR (stage->harmonicMixAmount(), 0.5, 1e-12);
+            }
         }
         EXPECT_EQ (stage->harmonicMixAmount(), 1.0);
     }

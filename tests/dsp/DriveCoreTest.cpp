@@ -110,11 +110,13 @@ TEST (DriveCore, ConstructedCrossoverIsThe48kHzButterworthPair)
 
 TEST (DriveCore, WarmUpCarriesOnlyTheLowBandThenTheNetworkJoins)
 {
+    // clang-format off
     struct Case { double rate; int warmUp; };
     const Case cases[] = {
         { 48000.0, 512 }, { 44100.0, 471 }, { 96000.0, 1024 }, { 192000.0, 2048 },
         { 32000.0, 342 }, { 22050.0, 342 }, { 8000.0, 342 }, { 384000.0, 2048 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

@@ -36,6 +36,7 @@ struct PeriodCase
 
 TEST (EngineClock, CyclePeriodForRatesTimingsAndMeters)
 {
+    // clang-format off
     const PeriodCase cases[] = {
         { "1/4",             0, 0, 0, 4, 4, 24000 },
         { "1/8",             1, 0, 0, 4, 4, 12000 },
@@ -51,6 +52,7 @@ TEST (EngineClock, CyclePeriodForRatesTimingsAndMeters)
         { "1 bar in 7/8",    1, 3, 0, 7, 8, 84000 },
         { "1 bar in 5/16",   1, 3, 0, 5, 16, 30000 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -178,6 +180,7 @@ TEST (EngineClock, SnapBackToTheRunningLengthCancelsThePendingChange)
 
 TEST (EngineClock, LoopJumpRestartsLongCyclesAndKeepsShortOnesOnTheGrid)
 {
+    // clang-format off
     struct Case { const char* name; int extraRate; double probe; float expected; };
     const Case cases[] = {
         { "2 bars restart at 6", 2, 8.5, 1.0f },   // 2.5 beats into a new cycle
@@ -185,6 +188,7 @@ TEST (EngineClock, LoopJumpRestartsLongCyclesAndKeepsShortOnesOnTheGrid)
         { "1 bar on the grid",   3, 9.0, 1.0f },   // the cycle from 8 holds (from 6 it would be gap)
         { "1 bar on the grid",   3, 6.7, 0.0f },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

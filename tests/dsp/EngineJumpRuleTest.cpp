@@ -31,6 +31,7 @@ struct StartCase
 TEST (EngineJumpRule, BlockStartsWithinTheToleranceContinueTheCycle)
 {
     const double twoStepsAt999 = 2.0 * 999.0 / (60.0 * 1000.0);
+    // clang-format off
     const StartCase cases[] = {
         { "a 1/1920 tick late",                48000.0, 120.0,   1.0 / 1920.0,         false },
         { "a 1/960 tick early",                48000.0, 120.0,  -1.0 / 960.0,          false },
@@ -44,6 +45,7 @@ TEST (EngineJumpRule, BlockStartsWithinTheToleranceContinueTheCycle)
         { "two steps of a coarse clock",       1000.0,  999.0,   0.95 * twoStepsAt999, false },
         { "past two steps of a coarse clock",  1000.0,  999.0,   1.1 * twoStepsAt999,  true },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

@@ -25,6 +25,7 @@ EngineHarness pulseWith (double phaseDeg, int mode)
 
 TEST (EngineStereo, PulseModeOffsetsTheRightEnvelope)
 {
+    // clang-format off
     struct Probe { double phase; float left, right; };
     struct Case { const char* name; double degrees; std::vector<Probe> probes; };
     const Case cases[] = {
@@ -32,6 +33,7 @@ TEST (EngineStereo, PulseModeOffsetsTheRightEnvelope)
         { "90 degrees",  90.0,  { { 0.35, 1, 0 }, { 0.45, 1, 0 }, { 0.6, 0, 0 }, { 0.8, 0, 1 }, { 0.1, 1, 1 } } },
         { "180 degrees", 180.0, { { 0.25, 1, 0 }, { 0.75, 0, 1 } } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -56,6 +58,7 @@ TEST (EngineStereo, PanGenerationsFollowTheirFlags)
         double degrees, depth;
         double leftAtEven, rightAtEven, leftAtOdd, rightAtOdd;
     };
+    // clang-format off
     const Case cases[] = {
         { "independent, 90 degrees, depth 0",   true,  true,  90.0, 0.0,
           std::sqrt (0.5), std::sqrt (1.5), std::sqrt (1.5), std::sqrt (0.5) },
@@ -66,6 +69,7 @@ TEST (EngineStereo, PanGenerationsFollowTheirFlags)
         { "depth-scaled, depth 50",             false, true,  180.0, 50.0,
           0.5 * std::sqrt (0.5), 0.5 * std::sqrt (1.5), 0.5 * std::sqrt (1.5), 0.5 * std::sqrt (0.5) },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

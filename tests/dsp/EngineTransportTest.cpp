@@ -78,6 +78,7 @@ TEST (EngineTransport, RunWhileStoppedContinuesFromWherePlaybackStopped)
 
 TEST (EngineTransport, FreshInstanceRunsFromTheReportedPositionAtTheReportedTempo)
 {
+    // clang-format off
     struct Case { const char* name; bool position; double bpm; long firstOnset; };
     const Case cases[] = {
         // 1/4 from beat 2.5 at 90 BPM: the next cycle starts half a beat later.
@@ -85,6 +86,7 @@ TEST (EngineTransport, FreshInstanceRunsFromTheReportedPositionAtTheReportedTemp
         // No position: from 0 at the last known tempo.
         { "no host position", false, 120.0, 24000 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

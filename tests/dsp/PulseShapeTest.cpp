@@ -14,6 +14,7 @@ struct CycleCase
 
 TEST (PulseShape, CycleLengthForEveryRateTimingAndMeter)
 {
+    // clang-format off
     const CycleCase cases[] = {
         { "1/4",             0, 0, 0, 4, 4, 1.0 },
         { "1/8",             1, 0, 0, 4, 4, 0.5 },
@@ -36,6 +37,7 @@ TEST (PulseShape, CycleLengthForEveryRateTimingAndMeter)
         { "rate clamped",    9, 0, 0, 4, 4, 0.25 },
         { "extra clamped",   1, 9, 0, 4, 4, 0.125 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ (pulse::shape::cycleBeats (c.rate, c.extraRate, c.timing, c.numerator, c.denominator), c.beats)

@@ -57,6 +57,14 @@ namespace audit
 }
 
 //==============================================================================
+#if defined (__SANITIZE_ADDRESS__)
+// The sanitizer's allocator must stay in place; it calls this hook for every
+// allocation (malloc, new and the aligned forms alike) on the allocating thread.
+extern "C" void __sanitizer_malloc_hook (const volatile void*, size_t)
+{
+    countAllocation();
+}
+#else
 extern "C"
 {
     void* malloc (size_t size)              { countAllocation(); return __libc_malloc (size); }
@@ -72,7 +80,44 @@ extern "C"
     }
 
     void* aligned_alloc (size_t alignment, size_t size) { countAllocation(); return __libc_memalign (alignment, size); }
+}
 
+//==============================================================================
+void* operator new (size_t size)
+{
+    countAllocation();
+    if (auto* p = __libc_malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new[] (size_t size) { return operator new (size); }
+void* operator new (size_t size, const std::nothrow_t&) noexcept { countAllocation(); return __libc_malloc (size == 0 ? 1 : size); }
+void* operator new[] (size_t size, const std::nothrow_t&) noexcept { countAllocation(); return __libc_malloc (size == 0 ? 1 : size); }
+
+void* operator new (size_t size, std::align_val_t alignment)
+{
+    countAllocation();
+    if (auto* p = __libc_memalign ((size_t) alignment, size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new[] (size_t size, std::align_val_t alignment) { return operator new (size, alignment); }
+
+void operator delete (void* p) noexcept { __libc_free (p); }
+void operator delete[] (void* p) noexcept { __libc_free (p); }
+void operator delete (void* p, size_t) noexcept { __libc_free (p); }
+void operator delete[] (void* p, size_t) noexcept { __libc_free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { __libc_free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { __libc_free (p); }
+void operator delete (void* p, size_t, std::align_val_t) noexcept { __libc_free (p); }
+void operator delete[] (void* p, size_t, std::align_val_t) noexcept { __libc_free (p); }
+#endif
+
+//==============================================================================
+extern "C"
+{
     int pthread_mutex_lock (pthread_mutex_t* m)
     {
         static const auto real = next<int (*) (pthread_mutex_t*)> ("pthread_mutex_lock");
@@ -108,35 +153,3 @@ extern "C"
         return real (l);
     }
 }
-
-//==============================================================================
-void* operator new (size_t size)
-{
-    countAllocation();
-    if (auto* p = __libc_malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[] (size_t size) { return operator new (size); }
-void* operator new (size_t size, const std::nothrow_t&) noexcept { countAllocation(); return __libc_malloc (size == 0 ? 1 : size); }
-void* operator new[] (size_t size, const std::nothrow_t&) noexcept { countAllocation(); return __libc_malloc (size == 0 ? 1 : size); }
-
-void* operator new (size_t size, std::align_val_t alignment)
-{
-    countAllocation();
-    if (auto* p = __libc_memalign ((size_t) alignment, size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[] (size_t size, std::align_val_t alignment) { return operator new (size, alignment); }
-
-void operator delete (void* p) noexcept { __libc_free (p); }
-void operator delete[] (void* p) noexcept { __libc_free (p); }
-void operator delete (void* p, size_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, size_t) noexcept { __libc_free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete (void* p, size_t, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, size_t, std::align_val_t) noexcept { __libc_free (p); }

@@ -2,8 +2,9 @@
 
 // Counts heap allocations and lock acquisitions made by the calling thread
 // between begin() and end(). The test program replaces the global allocator
-// and wraps the pthread locking calls, so framework and library code are
-// counted too, not only the plug-in's own.
+// (in a sanitized build it hooks the sanitizer's allocator instead) and wraps
+// the pthread locking calls, so framework and library code are counted too,
+// not only the plug-in's own.
 namespace audit
 {
     struct Counts

@@ -85,6 +85,7 @@ TEST_F (BundleAudio, OutputIsTheInputTimesThePulseGain)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double after30 = 30 * beatsPerBlock120;
 
+    // clang-format off
     const Scenario scenarios[] = {
         { "playing at 120 BPM", {}, playing (60, 0.0) },
         { "playing at 97 BPM in 7/8 from beat 3.3", {}, playing (60, 3.3, 97.0, 7, 8) },
@@ -100,6 +101,7 @@ TEST_F (BundleAudio, OutputIsTheInputTimesThePulseGain)
           then (playing (30, 0.0, 128.0), stopped (40, true, 30 * n * 128.0 / (60.0 * fs), 128.0, nan)) },
         { "loop jump from beat 2 back to beat 1", {}, then (playing (47, 0.0), playing (30, 1.0)) },
     };
+    // clang-format on
 
     for (const auto& s : scenarios)
     {

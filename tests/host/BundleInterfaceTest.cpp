@@ -21,6 +21,7 @@ TEST_F (BundleInterface, IdentityAsTheHostReadsIt)
 
 TEST_F (BundleInterface, TwentyOneParametersWithTheirNamesLabelsAndDefaults)
 {
+    // clang-format off
     struct Expected { const char* name; const char* label; const char* defaultText; int steps; };
     const Expected table[] = {
         { "Rate", "", "1/8", 8 },            { "Timing", "", "Straight", 3 },
@@ -35,6 +36,7 @@ TEST_F (BundleInterface, TwentyOneParametersWithTheirNamesLabelsAndDefaults)
         { "Rate mode", "", "Sync", 2 },      { "Rate Hz", "Hz", "", 0 },
         { "Run while stopped", "", "On", 2 },
     };
+    // clang-format on
     const float defaults[] = { 5.0f / 7.0f, 0, 0, (5.0f - 0.5f) / 249.5f, (40.0f - 0.5f) / 499.5f,
                                (65.0f - 5.0f) / 95.0f, 1, 0, 0, 0, 0.75f, 0, 0, 0.35f, 0, 1,
                                0.8f, 0, 0, -1, 1 };

@@ -230,12 +230,14 @@ TEST_F (RenderToolErrors, AFullDiskFailsTheRenderAndLeavesTheOutputAsItWas)
     const auto target = outputs.file ("full.wav");
     ASSERT_TRUE (target.replaceWithText ("an earlier render"));
 
+    // clang-format off
     const struct { const char* name; juce::int64 limit; } cases[] = {
         { "no room at all", 0 },
         { "room for part of the header", 20 },
         { "room for half the file", size / 2 },
         { "room for all but the last byte", size - 1 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

@@ -56,6 +56,7 @@ TEST (RenderToolLoop, AHostLoopRestartsTheClockAtTheLoopStart)
 {
     // With the default envelope (Length 65 %, attack 5 ms, release 40 ms,
     // Depth 100 %) the gain is the envelope: 0 in the gap, 1 on the hold.
+    // clang-format off
     const LoopCase cases[] = {
         { "2 bars, loop 6:16: a new cycle starts at beat 6", "6:16", 6.0, 16.0, 384000, { { "rate_dial", 1 } },
           {
@@ -79,6 +80,7 @@ TEST (RenderToolLoop, AHostLoopRestartsTheClockAtTheLoopStart)
               { 12000, 1.0 },
           } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

@@ -58,6 +58,7 @@ protected:
 
 TEST_F (RenderToolTest, OutputMatchesTheEngineUnderTheSameTransport)
 {
+    // clang-format off
     const TransportCase cases[] = {
         { "playing 7/8 at 97 BPM from beat 2.5",
           { "--bpm", "97", "--timesig", "7/8", "--start-beat", "2.5" },
@@ -101,6 +102,7 @@ TEST_F (RenderToolTest, OutputMatchesTheEngineUnderTheSameTransport)
           [] (int start) { return playingAt (start * 90.0 / (60.0 * rate), 90.0); },
           true },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

@@ -169,6 +169,7 @@ struct LongCycleCase
 
 TEST_F (RoundedPositions, LongCyclesCloseInEveryCycleAndLoopsRestartThem)
 {
+    // clang-format off
     const LongCycleCase cases[] = {
         { "2 bars, 120 BPM, 4/4, 1/1920",          "2 bars", 120.0,  4, 4, 1920, {},                      17.0, 4 },
         { "2 bars, 97 BPM, 7/8, 1/1920",           "2 bars", 97.0,   7, 8, 1920, {},                      18.0, 4 },
@@ -179,6 +180,7 @@ TEST_F (RoundedPositions, LongCyclesCloseInEveryCycleAndLoopsRestartThem)
         { "2 bars, 120 BPM, 4/4, 1/1920, loop 2:13", "2 bars", 120.0, 4, 4, 1920, std::make_pair (2.0, 13.0), 20.0, 5 },
         { "2 bars, 97 BPM, 7/8, 1/960, loop 1.5:10", "2 bars", 97.0,  7, 8, 960,  std::make_pair (1.5, 10.0), 20.0, 4 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -266,6 +268,7 @@ struct ShiftCase
 
 TEST_F (RoundedPositions, OutputDiffersFromExactPositionsOnlyByEdgesMovedWithinTheRounding)
 {
+    // clang-format off
     const ShiftCase cases[] = {
         { "1/16 at 133.33 BPM, 1/1920",         "1/16",   "Straight", 133.33, 4, 4, 1920 },
         { "1/8 dotted at 97 BPM in 7/8, 1/960", "1/8",    "Dotted",   97.0,   7, 8, 960 },
@@ -273,6 +276,7 @@ TEST_F (RoundedPositions, OutputDiffersFromExactPositionsOnlyByEdgesMovedWithinT
         { "1 bar at 133.33 BPM, 1/960",         "1 bar",  "Straight", 133.33, 4, 4, 960 },
         { "2 bars at 97 BPM in 7/8, 1/1920",    "2 bars", "Straight", 97.0,   7, 8, 1920 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

@@ -37,6 +37,7 @@ HostView hostView (juce::AudioPluginInstance& plugin)
 
 TEST_F (StateThroughHost, SavedStateRestoresEveryParameterAsTheHostSeesIt)
 {
+    // clang-format off
     const std::pair<const char*, const char*> settings[] = {
         { "Rate", "1/16" },       { "Timing", "Dotted" },        { "Rate snap", "1" },
         { "Attack", "33" },       { "Release", "210" },          { "Length", "42" },
@@ -46,6 +47,7 @@ TEST_F (StateThroughHost, SavedStateRestoresEveryParameterAsTheHostSeesIt)
         { "Drive link", "0" },    { "Output", "-4.5" },          { "Rate mode", "Hz" },
         { "Rate Hz", "7.25" },    { "Run while stopped", "0" },
     };
+    // clang-format on
 
     for (const auto& [name, text] : settings)
         setText (name, text);

@@ -77,6 +77,7 @@ TEST (FactoryPresets, EachLoadsItsValuesAndTheVersion8Defaults)
 
         ASSERT_TRUE (ui::presets::loadFactory (processor, preset.name)) << preset.name;
 
+        // clang-format off
         const struct { const char* id; float value; } stored[] = {
             { ids::rateDial, preset.rateDial },         { ids::timing, 0 },
             { ids::snapRate, preset.snapRate },         { ids::attackMs, preset.attackMs },
@@ -88,6 +89,7 @@ TEST (FactoryPresets, EachLoadsItsValuesAndTheVersion8Defaults)
             { ids::driveCharacter, preset.driveCharacter }, { ids::driveLink, preset.driveLink },
             { ids::rateMode, 0 },                       { ids::runWhileStopped, 0 },
         };
+        // clang-format on
 
         for (const auto& s : stored)
             EXPECT_EQ (rawValue (processor, s.id), s.value) << preset.name << ": " << s.id;
@@ -131,10 +133,12 @@ TEST (FactoryPresets, ResourcesAreVersion8BlocksWithTheEighteenParameters)
         ASSERT_NE (xml, nullptr) << preset.name;
         EXPECT_EQ (xml->getTagName(), "ThrennoxState");
 
+        // clang-format off
         const struct { const char* name; const char* text; } attributes[] = {
             { "schemaVersion", "8" }, { "unifiedRate", "1" }, { "soundRevision", "1" },
             { "driveModel", "1" },    { "editorWidth", "960" },
         };
+        // clang-format on
 
         EXPECT_EQ (xml->getNumAttributes(), 6) << preset.name;
         EXPECT_TRUE (xml->hasAttribute ("lastActiveDepth")) << preset.name;

@@ -1,6 +1,7 @@
 #include "helpers/ChildProcess.h"
 #include "helpers/FileSizeLimit.h"
 #include "helpers/ProcessorPicture.h"
+#include "ui/NoReplaceMove.h"
 #include "ui/Presets.h"
 
 #include <gtest/gtest.h>
@@ -138,16 +139,39 @@ TEST_F (UserPresets, SavingTwiceKeepsBothWithABracketedNumber)
     EXPECT_EQ (rawValue (reader, ids::attackMs), 22.0f);
 }
 
+// Two instances saving under one name at the same moment: the move into
+// place takes the name only while it is free, so the preset that got there
+// first is never replaced.
+TEST_F (UserPresets, TheMoveIntoPlaceNeverReplacesAPresetThatAppearedMeanwhile)
+{
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto written = folder.getChildFile (".saving-1.tmp");
+    const auto target = folder.getChildFile ("Taken.thrennox");
+    ASSERT_TRUE (written.replaceWithText ("mine"));
+    ASSERT_TRUE (target.replaceWithText ("theirs"));
+
+    EXPECT_FALSE (ui::moveWithoutReplacing (written, target));
+    EXPECT_EQ (target.loadFileAsString(), "theirs");
+    EXPECT_EQ (written.loadFileAsString(), "mine");
+
+    const auto free = folder.getChildFile ("Free.thrennox");
+    EXPECT_TRUE (ui::moveWithoutReplacing (written, free));
+    EXPECT_EQ (free.loadFileAsString(), "mine");
+    EXPECT_FALSE (written.exists());
+}
+
 TEST_F (UserPresets, NamesAreCleanedBeforeSaving)
 {
     const auto digits200 = juce::String::repeatedString ("0123456789", 20);
 
+    // clang-format off
     const struct { const char* name; juce::String typed; juce::String fileName; } cases[] = {
         { "blanks and the extension", "   Lead.thrennox  ", "Lead.thrennox" },
         { "extension in capitals",    "Bass.THRENNOX",      "Bass.thrennox" },
         { "illegal characters",       "a/b:c?d",            "abcd.thrennox" },
         { "200 characters",           digits200,            digits200.substring (0, 80) + ".thrennox" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -280,11 +304,13 @@ TEST_F (UserPresets, AFullDiskGivesAnInvalidFileAndLeavesNothingBehind)
     const auto existing = folder.getChildFile ("Full disk.thrennox");
     ASSERT_TRUE (existing.replaceWithText ("an earlier preset"));
 
+    // clang-format off
     const struct { const char* name; rlim_t limit; } cases[] = {
         { "no room at all", 0 },
         { "room for 300 bytes", 300 },
         { "room for all but the last byte", static_cast<rlim_t> (state.getSize() - 1) },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -324,6 +350,7 @@ TEST_F (UserPresets, LongNamesInAnyScriptSaveWhenTheirFileNameFits)
     const int fourByteCharactersThatFit = room / 4;
     ASSERT_EQ (room, 246);
 
+    // clang-format off
     const struct { const char* name; juce::String typed; juce::String saved; } cases[] = {
         { "77 CJK characters", repeated (threeBytes, 77), repeated (threeBytes, 77) },
         { "78 CJK characters", repeated (threeBytes, 78), repeated (threeBytes, 78) },
@@ -334,6 +361,7 @@ TEST_F (UserPresets, LongNamesInAnyScriptSaveWhenTheirFileNameFits)
         { "80 four-byte characters", repeated (fourBytes, 80), repeated (fourBytes, fourByteCharactersThatFit) },
         { "a blank where the cut falls", repeated (fourBytes, 61) + " " + repeated (fourBytes, 18), repeated (fourBytes, 61) },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -399,6 +427,7 @@ TEST_F (UserPresets, ANameThatIsNotUtf8ListsReadablyAndLoads)
 
     const juce::String replacement = juce::CharPointer_UTF8 ("\xef\xbf\xbd");   // U+FFFD
 
+    // clang-format off
     const struct { const char* name; std::string raw; juce::String shown; } cases[] = {
         { "two bytes no UTF-8 sequence starts with", "Bad\xff\xfeName.thrennox", "Bad" + replacement + replacement + "Name" },
         { "a Latin-1 accent", "Caf\xe9 Noir.thrennox", "Caf" + replacement + " Noir" },
@@ -406,6 +435,7 @@ TEST_F (UserPresets, ANameThatIsNotUtf8ListsReadablyAndLoads)
         { "an overlong slash", "Over\xc0\xaflong.thrennox", "Over" + replacement + replacement + "long" },
         { "a cut-off sequence", "Cut\xe9\x9f.thrennox", "Cut" + replacement + replacement },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

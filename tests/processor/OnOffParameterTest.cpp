@@ -36,8 +36,10 @@ struct Sent
 };
 
 // Values a host may send, and what the switch must hold: on from 0.5.
+// clang-format off
 const Sent sent[] = { { 0.26f, 0.0f }, { 0.74f, 1.0f }, { 0.5f, 1.0f }, { 0.4999f, 0.0f },
                       { 1.0f, 1.0f }, { 0.0f, 0.0f }, { 0.999f, 1.0f }, { 0.01f, 0.0f } };
+// clang-format on
 
 // What the parameter's listeners (the host among them) were told last.
 struct LastReport : juce::AudioProcessorParameter::Listener
@@ -74,8 +76,10 @@ TEST_F (OnOffParameters, HoldExactlyZeroOrOneWhateverTheHostSends)
 TEST_F (OnOffParameters, ReadTheirOnAndOffWords)
 {
     auto& p = parameter ("build_enabled");
+    // clang-format off
     const std::pair<const char*, float> words[] = { { "On", 1.0f }, { "off", 0.0f }, { "yes", 1.0f }, { "No", 0.0f },
                                                     { "true", 1.0f }, { "FALSE", 0.0f }, { "1", 1.0f }, { "0", 0.0f } };
+    // clang-format on
     for (const auto& [word, expected] : words)
         EXPECT_EQ (p.getValueForText (word), expected) << word;
 }

@@ -16,6 +16,7 @@ struct Expected
     int choices;   // 0 for floats, 2 for switches
 };
 
+// clang-format off
 const Expected table[] = {
     { "rate_dial",         "Rate",              0.0f,   7.0f,   5.0f,   "", 8 },
     { "timing",            "Timing",            0.0f,   2.0f,   0.0f,   "", 3 },
@@ -39,6 +40,7 @@ const Expected table[] = {
     { "rate_hz",           "Rate Hz",           0.01f,  40.0f,  2.0f,   "Hz", 0 },
     { "run_while_stopped", "Run while stopped", 0.0f,   1.0f,   1.0f,   "", 2 },
 };
+// clang-format on
 
 using ParameterSet = ProcessorFixture;
 
@@ -145,6 +147,7 @@ TEST_F (ParameterSet, SwitchReadsOnFromHalfway)
 
 TEST_F (ParameterSet, DepthToggleRemembersTheLastActiveDepth)
 {
+    // clang-format off
     struct Step { const char* action; float value; float depthAfter; };
     const std::vector<Step> steps = {
         { "toggle", 0.0f, 0.0f },      // from the default 100 %
@@ -155,6 +158,7 @@ TEST_F (ParameterSet, DepthToggleRemembersTheLastActiveDepth)
         { "set",    0.0f, 0.0f },      // automation to 0 keeps 70 remembered
         { "toggle", 0.0f, 70.0f },
     };
+    // clang-format on
 
     for (const auto& step : steps)
     {

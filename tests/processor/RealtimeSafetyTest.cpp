@@ -40,6 +40,7 @@ struct Setting
 
 TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
 {
+    // clang-format off
     const Setting settings[] = {
         { "plain pulse", {} },
         { "pan, snapped long rate", { { "stereo_mode", 1 }, { "stereo_phase", 120 }, { "rate_dial", 1 },
@@ -60,6 +61,7 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
                                                      { "stereo_mode", 1 }, { "stereo_phase", 120 } },
           true, false, false, 61 },
     };
+    // clang-format on
 
     for (const double sampleRate : { 44100.0, 48000.0 })
     {

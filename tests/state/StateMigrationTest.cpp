@@ -29,6 +29,7 @@ struct MigrationCase
 // case adds or changes only what it is about.
 TEST (StateMigration, EveryVersionGetsItsParametersAndFlags)
 {
+    // clang-format off
     const MigrationCase cases[] = {
         { "version 1: earlier defaults, both earlier revisions",
           Document (1).attr ("driveModel", "1").attr ("soundRevision", "1"),
@@ -124,6 +125,7 @@ TEST (StateMigration, EveryVersionGetsItsParametersAndFlags)
           Document (10).attr ("colour", "teal").param ("wobble_pct", "nan"),
           { { ids::attackMs, 12 } }, true, true, true },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -141,6 +143,7 @@ TEST (StateMigration, EveryVersionGetsItsParametersAndFlags)
 
 TEST (StateMigration, CopiedNumbersAreClampedAndSnapped)
 {
+    // clang-format off
     const struct { const char* name; const char* id; const char* stored; float restored; } cases[] = {
         { "attack above its range",       ids::attackMs,     "900",      250.0f },
         { "attack below its range",       ids::attackMs,     "-5",       0.5f },
@@ -156,6 +159,7 @@ TEST (StateMigration, CopiedNumbersAreClampedAndSnapped)
         { "exponent form",                ids::depthPct,     "5e1",      50.0f },
         { "too small for a double",       ids::drivePct,     "1e-999",   0.0f },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -180,6 +184,7 @@ TEST (StateMigration, CopiedNumbersStayWithinFloatRoundingOfTheText)
 TEST (StateMigration, LastActiveDepthFollowsTheDepthOrTheDocument)
 {
     constexpr float restoredDepth = -1.0f;   // the depth the document restores
+    // clang-format off
     const struct { const char* name; const char* depth; std::optional<const char*> stored; float expected; } cases[] = {
         { "depth above 0 wins",        "30", "55.9",  restoredDepth },
         { "tiny depth above 0 wins",   "0.001", "55.9", restoredDepth },
@@ -194,6 +199,7 @@ TEST (StateMigration, LastActiveDepthFollowsTheDepthOrTheDocument)
         { "stored partly numeric",     "0",  "40abc", 100.0f },
         { "stored below float range",  "0",  "1e-60", 100.0f },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -223,6 +229,7 @@ TEST (StateMigration, DepthToggleBringsBackTheStoredDepth)
 
 TEST (StateMigration, EditorWidthIsClampedOrFallsBack)
 {
+    // clang-format off
     const struct { const char* name; std::optional<const char*> stored; int expected; } cases[] = {
         { "too wide",      "5000",   1520 },
         { "absent",        {},       760 },
@@ -231,6 +238,7 @@ TEST (StateMigration, EditorWidthIsClampedOrFallsBack)
         { "fractional",    "1000.9", 1000 },
         { "not a number",  "wide",   760 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

@@ -17,6 +17,7 @@ using helpers::restore;
 using helpers::setPlain;
 
 // A non-default value for every parameter.
+// clang-format off
 struct Setting { const char* id; float value; };
 
 const Setting everyParameter[] = {
@@ -28,6 +29,7 @@ const Setting everyParameter[] = {
     { ids::driveLink, 0.0f },     { ids::outputDb, -7.25f },      { ids::bypass, 1.0f },
     { ids::rateMode, 1.0f },      { ids::rateHz, 13.7f },         { ids::runWhileStopped, 0.0f },
 };
+// clang-format on
 
 juce::String numberText (float value)
 {

@@ -76,10 +76,12 @@ namespace
         }
     };
 
+    // clang-format off
     const std::vector<Look> looks = {
         { 960, false, false }, { 960, false, true }, { 960, true, false }, { 960, true, true },
         { 1520, false, false }, { 1520, false, true }, { 1520, true, false }, { 1520, true, true },
     };
+    // clang-format on
 }
 
 TEST_F (EditorPicture, RockerKnobShowsTheBuildSwitch)

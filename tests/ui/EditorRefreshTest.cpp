@@ -294,9 +294,11 @@ TEST_F (EditorRefresh, LinkButtonFollowsDriveLink)
 
 TEST_F (EditorRefresh, SelectorAndTimingTextsFollowTheirParameters)
 {
+    // clang-format off
     struct Case { float filter, harmonic; const char* text; };
     const Case filters[] = { { 0, 0, "Low Pass" }, { 1, 0, "High Pass" }, { 2, 0, "Peak" },
                              { 2, 1, "Harmonic" }, { 0, 1, "Low Pass" }, { 1, 1, "High Pass" } };
+    // clang-format on
 
     for (const auto& c : filters)
     {

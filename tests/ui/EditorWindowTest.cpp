@@ -78,10 +78,12 @@ TEST_F (EditorWindow, OpensAtTheDefaultSizeResizableWithinTheLimits)
 
 TEST_F (EditorWindow, StoredWidthIsBroughtIntoRangeWhenOpening)
 {
+    // clang-format off
     struct Case { int stored, width, height; };
     const Case cases[] = { { 2000, 1520, 950 }, { 100, 760, 475 }, { -5, 760, 475 },
                            { 1100, 1100, 688 }, { 1520, 1520, 950 }, { 761, 761, 476 },
                            { 772, 772, 482 } };   // 482.5: halves go to the even neighbour
+    // clang-format on
 
     for (const auto& c : cases)
     {

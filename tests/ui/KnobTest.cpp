@@ -115,6 +115,7 @@ protected:
 //==============================================================================
 TEST_F (KnobTest, ValueTextsUseOneDecimalWithoutTrailingZerosExceptForDecibels)
 {
+    // clang-format off
     struct Case { const char* knob; float value; const char* expected; };
     const Case cases[] = {
         { "Attack", 5.0f, "5 ms" },          { "Attack", 0.5f, "0.5 ms" },
@@ -126,6 +127,7 @@ TEST_F (KnobTest, ValueTextsUseOneDecimalWithoutTrailingZerosExceptForDecibels)
         { "Output", -24.0f, "-24.0 dB" },    { "Output", -0.00005f, "0 dB" },
         { "Output", -0.03f, "0.0 dB" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -137,12 +139,14 @@ TEST_F (KnobTest, ValueTextsUseOneDecimalWithoutTrailingZerosExceptForDecibels)
 
 TEST_F (KnobTest, RateTextsFollowTheBoundMode)
 {
+    // clang-format off
     struct Case { bool hz; float value; const char* expected; };
     const Case cases[] = {
         { true, 2.0f, "2.00 Hz" },   { true, 0.25f, "0.25 Hz" },  { true, 40.0f, "40.00 Hz" },
         { true, 0.01f, "0.01 Hz" },  { false, 6.0f, "1/16" },     { false, 0.0f, "4 bars" },
         { false, 2.0f, "1 bar" },    { false, 5.0f, "1/8" },      { false, 7.0f, "1/32" },
     };
+    // clang-format on
 
     auto& rate = make ("Rate");
 
@@ -167,6 +171,7 @@ TEST_F (KnobTest, RateSyncTextRoundsHalfToEven)
 
 TEST_F (KnobTest, TypedTextsSetTheParameter)
 {
+    // clang-format off
     struct Case { const char* knob; bool hz; float start; const char* typed; float expected; };
     const Case cases[] = {
         { "Rate", false, 0.0f, " 1 BAR ", 2.0f },   { "Rate", false, 0.0f, "fast", 5.0f },
@@ -176,6 +181,7 @@ TEST_F (KnobTest, TypedTextsSetTheParameter)
         { "Attack", false, 5.0f, "999", 250.0f },   { "Output", false, 0.0f, "-6", -6.0f },
         { "Length", false, 65.0f, "-10", 5.0f },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -489,12 +495,14 @@ TEST_F (KnobTest, ConstructionNamesAndDescribesTheSlider)
 
 TEST_F (KnobTest, LayoutPlacesCaptionAndValueBoxPerKind)
 {
+    // clang-format off
     struct Case { const char* knob; int sliderY, captionY; bool captionVisible; int valueY; float valueFontSize; };
     const Case cases[] = {
         { "Rate", 0, 218, true, 188, 20.0f },    { "Attack", 0, 117, true, 154, 14.0f },
         { "Depth", 0, 117, true, 154, 14.0f },   { "Build", 24, 7, true, 107, 14.0f },
         { "Drive", 24, 7, true, 107, 14.0f },    { "Output", 0, 113, false, 93, 14.0f },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -554,5 +562,27 @@ TEST_F (KnobTest, StandardKnobsDrawARuleUnderTheCaption)
             EXPECT_EQ (image.getPixelAt ((int) middle + 18, 145).getAlpha(), 0) << "34 pixels long";
             EXPECT_GT (image.getPixelAt ((int) middle + 16, 145).getAlpha(), 0);
         }
+    }
+}
+
+TEST_F (KnobTest, EachKnobTellsItsSliderWhatKindItIs)
+{
+    // clang-format off
+    struct Case { const char* knob; ui::KnobKind kind; };
+    const Case cases[] = {
+        { "Rate", ui::KnobKind::rate },         { "Attack", ui::KnobKind::standard },
+        { "Release", ui::KnobKind::standard },  { "Length", ui::KnobKind::standard },
+        { "Depth", ui::KnobKind::standard },    { "Build", ui::KnobKind::build },
+        { "Drive", ui::KnobKind::drive },       { "Output", ui::KnobKind::output },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        auto& knob = make (c.knob);
+
+        // Renamed, the slider still says what it is.
+        knob.slider.setName ("Renamed");
+        EXPECT_EQ (ui::knobKindOf (knob.slider), c.kind) << c.knob;
     }
 }

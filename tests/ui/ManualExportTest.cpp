@@ -36,7 +36,10 @@ void writeFile (const juce::File& file, const juce::MemoryBlock& content)
     ASSERT_TRUE (out.openedOk());
     out.setPosition (0);
     out.truncate();
-    out.write (content.getData(), content.getSize());
+
+    // An empty block has no data pointer, and the stream may not be given one.
+    if (content.getSize() > 0)
+        out.write (content.getData(), content.getSize());
 }
 
 ino_t inodeOf (const juce::File& file)
@@ -113,6 +116,7 @@ TEST_F (ManualExport, AnyDifferentFileIsReplacedWhole)
         std::function<void (juce::MemoryBlock&)> alter;
     };
 
+    // clang-format off
     const Case cases[] = {
         { "one byte changed in the middle, same size", [] (juce::MemoryBlock& b) { b[35000] = (char) (b[35000] ^ 0x01); } },
         { "last byte changed, same size",              [] (juce::MemoryBlock& b) { b[b.getSize() - 1] = (char) (b[b.getSize() - 1] ^ 0x80); } },
@@ -120,6 +124,7 @@ TEST_F (ManualExport, AnyDifferentFileIsReplacedWhole)
         { "one byte longer",                           [] (juce::MemoryBlock& b) { b.append ("x", 1); } },
         { "empty",                                     [] (juce::MemoryBlock& b) { b.reset(); } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

@@ -216,6 +216,7 @@ TEST_F (PresetBrowser, DefaultSetsItsEighteenValuesAsGesturesAndLeavesSessionSet
     const float values[] = { 0, 0, 0, 0, 0, 0, 0, 1, 5, 5, 40, 65, 100, 0, 0, 75, 35, 5 };
 
     // Everything away from those values first.
+    // clang-format off
     const std::pair<const char*, float> start[] = {
         { ids::timing, 2 }, { ids::stereoPhase, 90 }, { ids::stereoMode, 1 }, { ids::filterType, 2 },
         { ids::driveCharacter, 2 }, { ids::harmonicMode, 1 }, { ids::snapRate, 1 }, { ids::driveLink, 0 },
@@ -224,6 +225,7 @@ TEST_F (PresetBrowser, DefaultSetsItsEighteenValuesAsGesturesAndLeavesSessionSet
         { ids::drivePct, 90 }, { ids::bypass, 1 }, { ids::rateMode, 1 }, { ids::rateHz, 7 },
         { ids::runWhileStopped, 1 },
     };
+    // clang-format on
     for (const auto& [id, v] : start)
         set (id, v);
 
@@ -679,6 +681,7 @@ namespace
         }
     };
 
+    // clang-format off
     const BrowserCase browserCases[] = {
         // The entry shown, chosen again after a knob turn: its sound comes back.
         { "FactoryPresetChosenAgain", {},
@@ -740,6 +743,7 @@ namespace
           [] (BrowserFixture& f) { f.pick (user ("C")); f.previous(); f.previous(); },
           "A", user ("A"), "A", "user:A", 1 },
     };
+    // clang-format on
 }
 
 TEST_P (BrowserFixture, ShowsAndPlaysWhatTheMovesLeave)

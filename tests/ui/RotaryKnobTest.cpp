@@ -1,3 +1,4 @@
+#include "ui/KnobKind.h"
 #include "ui/Materials.h"
 #include "ui/Style.h"
 
@@ -18,9 +19,11 @@ namespace
     struct KnobSize { const char* name; int width; int height; };
 
     // The knob sliders as the editor sizes them.
+    // clang-format off
     constexpr KnobSize knobSizes[] = { { "Rate", 204, 234 }, { "Attack", 124, 185 }, { "Release", 124, 185 },
                                        { "Length", 124, 185 }, { "Depth", 124, 185 }, { "Build", 117, 145 },
                                        { "Drive", 117, 145 }, { "Output", 111, 129 } };
+    // clang-format on
 
     KnobSize sizeOf (const juce::String& name)
     {
@@ -195,6 +198,7 @@ TEST_P (RotaryPointer, PointsWhereTheValueSays)
 
 INSTANTIATE_TEST_SUITE_P (
     Positions, RotaryPointer,
+    // clang-format off
     ::testing::Values (
         PointerCase { "OutputAtMinus24", "Output", -24.0, 6.0, 0.0, -24.0, {}, 0.0f },
         PointerCase { "OutputAtMinus12", "Output", -24.0, 6.0, 0.0, -12.0, {}, 0.25f },
@@ -217,6 +221,7 @@ INSTANTIATE_TEST_SUITE_P (
                       { { "driveVisual", true }, { "appliedDrive", 0.0 } }, 0.0f },
         PointerCase { "DriveWithoutApplied", "Drive", 0.0, 100.0, 0.0, 80.0, { { "driveVisual", true } }, 0.8f },
         PointerCase { "AppliedWithoutDriveVisual", "Drive", 0.0, 100.0, 0.0, 80.0, { { "appliedDrive", 40.0 } }, 0.8f }),
+    // clang-format on
     [] (const auto& testInfo) { return std::string (testInfo.param.what); });
 
 //==============================================================================
@@ -360,5 +365,43 @@ TEST_F (RotaryStates, CapFillsItsSquare)
         // Below the square nothing is drawn.
         EXPECT_EQ (drawn.at ((float) size.width / 2.0f, geometry.centre.y + geometry.D / 2.0f + 12.0f),
                    juce::Colour (0xffff00ff)) << size.name;
+    }
+}
+
+// The kind the knob stores on its slider decides the drawing; the name counts
+// only for a slider that stores none.
+TEST_F (RotaryStates, TheKindOnTheSliderDecidesHowItDraws)
+{
+    struct Case { const char* name; ui::KnobKind kind; double minimum, maximum, interval, value; };
+    const Case cases[] = {
+        { "Output", ui::KnobKind::output, -24.0, 6.0, 0.0, -12.0 },
+        { "Rate", ui::KnobKind::rate, 0.0, 7.0, 1.0, 6.0 },
+        { "Attack", ui::KnobKind::standard, 0.0, 100.0, 0.0, 30.0 },
+        { "Build", ui::KnobKind::build, 0.0, 100.0, 0.0, 30.0 },
+        { "Drive", ui::KnobKind::drive, 0.0, 100.0, 0.0, 30.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Knob named (style, c.name, c.minimum, c.maximum, c.interval);
+        Knob told (style, "Renamed", c.minimum, c.maximum, c.interval);
+        Knob untold (style, "Renamed", c.minimum, c.maximum, c.interval);
+        told.slider.setBounds (named.slider.getBounds());
+        untold.slider.setBounds (named.slider.getBounds());
+        ui::setKnobKind (told.slider, c.kind);
+
+        named.value (c.value);
+        told.value (c.value);
+        untold.value (c.value);
+
+        const auto reference = named.render();
+        EXPECT_TRUE (identical (told.render().image, reference.image)) << c.name;
+        EXPECT_FALSE (identical (untold.render().image, reference.image)) << c.name;
+
+        // A kind that contradicts the name wins over it.
+        Knob contradicted (style, c.name, c.minimum, c.maximum, c.interval);
+        contradicted.value (c.value);
+        ui::setKnobKind (contradicted.slider, ui::KnobKind::other);
+        EXPECT_TRUE (identical (contradicted.render().image, untold.render().image)) << c.name;
     }
 }

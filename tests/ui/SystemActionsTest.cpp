@@ -36,6 +36,7 @@ TEST_F (SystemOpenRequests, PathsTheShellWouldInterpretAreRefused)
         bool accepted;
     };
 
+    // clang-format off
     const Case cases[] = {
         { "Thrennox - User Manual.pdf", true },
         { "Beats (live) & more; it's fine.pdf", true },   // literal inside double quotes
@@ -46,6 +47,7 @@ TEST_F (SystemOpenRequests, PathsTheShellWouldInterpretAreRefused)
         { "back\\slash.pdf", false },
         { "trailing blank.pdf ", false },                   // the framework trims the path
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

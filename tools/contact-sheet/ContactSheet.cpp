@@ -21,8 +21,8 @@ namespace
 {
     constexpr int sheetWidth = 1720;
     const auto sheetGround = juce::Colour (0xff1a1f23);
-    const auto captionColour = juce::Colour (0xff8c9fb6);
-    const auto headingColour = juce::Colour (0xffa6dcf7);
+    const auto captionColour = ui::palette::versionGrey;
+    const auto headingColour = ui::palette::accent;
 
     const juce::String linkedIcon = "M9 15l6-6M8 16l-1 1a4 4 0 0 1-6-6l4-4a4 4 0 0 1 6 0M16 8l1-1a4 4 0 0 1 6 6l-4 4a4 4 0 0 1-6 0";
     const juce::String unlinkedIcon = "M8 16l-1 1a4 4 0 0 1-6-6l4-4a4 4 0 0 1 6 0M16 8l1-1a4 4 0 0 1 6 6l-4 4a4 4 0 0 1-6 0";
@@ -107,6 +107,7 @@ namespace
         sheet.heading ("Knob caps: eight knobs, at rest and in each drawing state", top);
         top += 36.0f;
 
+        // clang-format off
         const KnobState states[] = {
             { "at rest", [] (juce::Slider&, const KnobSpec&) {} },
             { "pulseOff (value 0, also inactive)", [] (juce::Slider& s, const KnobSpec& k)
@@ -132,6 +133,7 @@ namespace
                   s.setValue (k.minimum + 0.8 * (k.maximum - k.minimum), juce::dontSendNotification);
               } },
         };
+        // clang-format on
 
         const float columnWidth = 210.0f;
         const float rowHeight = 278.0f;
@@ -202,9 +204,11 @@ namespace
             { "presetStep +1", 34, 43, "", "Next preset", { { "presetStep", 1 } } },
         };
 
+        // clang-format off
         struct State { bool on, highlighted, down; };
         const State states[] = { { false, false, false }, { false, true, false }, { false, false, true },
                                  { true, false, false }, { true, true, false }, { true, false, true } };
+        // clang-format on
 
         const float rowHeight = 52.0f;
         const float columnWidth = 200.0f;
@@ -244,17 +248,21 @@ namespace
         top += 40.0f;
 
         // Wells: radius and face colour.
-        struct Well { float radius; juce::uint32 face; const char* text; };
-        const Well wells[] = { { 0.0f, 0xff171c1f, "r 0" }, { 0.6f, 0xff171c1f, "r 0.6" }, { 3.0f, 0xff171c1f, "r 3 button" },
-                               { 3.0f, 0xff223742, "r 3 on-face" }, { 5.0f, 0xff1c2429, "r 5 combo" },
-                               { 6.0f, 0xff20282d, "r 6 menu" }, { 6.0f, 0xff151a1d, "r 6 preset well" } };
+        namespace palette = ui::palette;
+        // clang-format off
+        struct Well { float radius; juce::Colour face; const char* text; };
+        const Well wells[] = { { 0.0f, palette::button::face, "r 0" }, { 0.6f, palette::button::face, "r 0.6" },
+                               { 3.0f, palette::button::face, "r 3 button" }, { 3.0f, palette::button::faceOn, "r 3 on-face" },
+                               { 5.0f, palette::field::comboWell, "r 5 combo" }, { 6.0f, palette::menu::face, "r 6 menu" },
+                               { 6.0f, palette::field::presetWell, "r 6 preset well" } };
+        // clang-format on
 
         for (size_t i = 0; i < std::size (wells); ++i)
         {
             const float x = 60.0f + (float) i * 140.0f;
             sheet.at (x, top, 110.0f, 40.0f, [&] (juce::Graphics& g)
             {
-                ui::materials::inset (g, { 0.0f, 0.0f, 110.0f, 40.0f }, juce::Colour (wells[i].face), wells[i].radius);
+                ui::materials::inset (g, { 0.0f, 0.0f, 110.0f, 40.0f }, wells[i].face, wells[i].radius);
             });
             sheet.caption (wells[i].text, { x, top + 46.0f, 110.0f, 16.0f });
         }
@@ -262,9 +270,11 @@ namespace
         top += 80.0f;
 
         // Combo boxes, painted whole (the box, then its label).
+        // clang-format off
         struct Combo { const char* caption; bool presetWell; bool selected; };
         const Combo combos[] = { { "combo box", false, true }, { "nothing selected", false, false },
                                  { "presetWell over the editor's well", true, true } };
+        // clang-format on
 
         for (size_t i = 0; i < std::size (combos); ++i)
         {
@@ -282,7 +292,7 @@ namespace
             if (combos[i].presetWell)
                 sheet.at (x, top, 313.0f, 43.0f, [] (juce::Graphics& g)
                 {
-                    ui::materials::inset (g, { 0.0f, 0.0f, 313.0f, 43.0f }, juce::Colour (0xff151a1d), 6.0f);
+                    ui::materials::inset (g, { 0.0f, 0.0f, 313.0f, 43.0f }, ui::palette::field::presetWell, 6.0f);
                 });
 
             sheet.component (box, x, top);
@@ -390,7 +400,7 @@ namespace
             g.reduceClipRegion (0, 0, 960, 600);
             g.addTransform (juce::AffineTransform::scale (0.8f));
             ui::materials::chassis (g, { 0.0f, 0.0f, 1200.0f, 750.0f });
-            ui::materials::inset (g, { 419.0f, 28.0f, 313.0f, 43.0f }, juce::Colour (0xff151a1d), 6.0f);
+            ui::materials::inset (g, { 419.0f, 28.0f, 313.0f, 43.0f }, ui::palette::field::presetWell, 6.0f);
         });
 
         // 1:1 detail around the display window's lower-left corner.
