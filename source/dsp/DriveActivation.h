@@ -12,7 +12,8 @@ namespace ostrawen::drive
 #if defined(__GNUC__)
 __attribute__ ((always_inline))
 #endif
-inline double tableTanh (double a) noexcept
+inline double
+    tableTanh (double a) noexcept
 {
     const double p = a * 512.0;
     const int i = static_cast<int> (p);
@@ -34,7 +35,7 @@ inline double activation (double x) noexcept
 {
     const double a = std::abs (x);
 
-    if (! (a < 8.0))   // also sends NaN to std::tanh instead of indexing with it
+    if (! (a < 8.0)) // also sends NaN to std::tanh instead of indexing with it
         return std::tanh (x);
 
     return std::copysign (tableTanh (a), x);

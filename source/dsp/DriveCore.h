@@ -16,7 +16,7 @@ class Core
 {
 public:
     static constexpr int numTaps = kernels::numTaps;
-    static constexpr int historySize = kernels::historySize;   // ring slots: the longest tap at 192 kHz and its neighbour, plus a group of frames
+    static constexpr int historySize = kernels::historySize; // ring slots: the longest tap at 192 kHz and its neighbour, plus a group of frames
 
     // Transposed direct form II.
     struct Biquad

@@ -138,8 +138,7 @@ const Implementation& portable() noexcept
 
 const Implementation& chosen() noexcept
 {
-    static const Implementation& widest = []() -> const Implementation&
-    {
+    static const Implementation& widest = []() -> const Implementation& {
 #if ! defined(THRENNOX_PORTABLE_KERNELS)
         if (avx512().available)
             return avx512();

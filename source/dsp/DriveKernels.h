@@ -33,9 +33,9 @@ constexpr int ringLength = 2 * historySize + laneFrames;
 // from its whole tap towards the next older sample.
 struct TapPlan
 {
-    std::int32_t delays[numTaps] {};   // whole part
-    double fractions[numTaps] {};      // fractional part
-    bool wholeTaps = true;             // every fraction is 0
+    std::int32_t delays[numTaps] {}; // whole part
+    double fractions[numTaps] {};    // fractional part
+    bool wholeTaps = true;           // every fraction is 0
 };
 
 void planTaps (TapPlan& plan, const std::int32_t* delays, const double* fractions) noexcept;
@@ -68,7 +68,7 @@ FeatureRows wholeTapRows (const float* raw, const float* companded, const TapPla
 struct Implementation
 {
     const char* name;
-    bool available;   // the processor runs it; if not, its functions must not be called
+    bool available; // the processor runs it; if not, its functions must not be called
 
     // c[i] = float (asinh (256 v[i]) / 6) for i < count, bit for bit what
     // the maths library's asinh gives.

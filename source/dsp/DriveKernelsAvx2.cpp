@@ -36,8 +36,8 @@ namespace
         const __m256d r1 = _mm256_loadu_pd (tanhTable[i[1]]);
         const __m256d r2 = _mm256_loadu_pd (tanhTable[i[2]]);
         const __m256d r3 = _mm256_loadu_pd (tanhTable[i[3]]);
-        const __m256d lo01 = _mm256_unpacklo_pd (r0, r1);   // T0a T0b T1a T1b
-        const __m256d hi01 = _mm256_unpackhi_pd (r0, r1);   // D0a D0b D1a D1b
+        const __m256d lo01 = _mm256_unpacklo_pd (r0, r1); // T0a T0b T1a T1b
+        const __m256d hi01 = _mm256_unpackhi_pd (r0, r1); // D0a D0b D1a D1b
         const __m256d lo23 = _mm256_unpacklo_pd (r2, r3);
         const __m256d hi23 = _mm256_unpackhi_pd (r2, r3);
         const __m256d t0 = _mm256_permute2f128_pd (lo01, lo23, 0x20);
@@ -132,7 +132,7 @@ namespace
 
         const __m256d a2 = mul (a, a);
         const __m256d poly = add (splat (s3), mul (a2, add (splat (s5), mul (a2, add (splat (s7),
-                                  mul (a2, add (splat (s9), mul (a2, splat (s11)))))))));
+                                                                                      mul (a2, add (splat (s9), mul (a2, splat (s11)))))))));
         const __m256d series = add (a, mul (mul (a, a2), poly));
 
         return _mm256_blendv_pd (logW, series, _mm256_cmp_pd (a, splat (seriesLimit), _CMP_LT_OQ));
@@ -152,7 +152,7 @@ namespace
 
         // Unrolled: each group's long chain (square root, division, polynomials)
         // overlaps with the next ones.
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (; i + 4 <= count; i += 4)
         {
             const __m256d y = _mm256_mul_pd (splat (256.0), _mm256_loadu_pd (raw + i));

@@ -105,8 +105,8 @@ namespace
         const __m512d z1 = _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_loadu_pd (row (offset[1]))), _mm256_loadu_pd (row (offset[5])), 1);
         const __m512d z2 = _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_loadu_pd (row (offset[2]))), _mm256_loadu_pd (row (offset[6])), 1);
         const __m512d z3 = _mm512_insertf64x4 (_mm512_castpd256_pd512 (_mm256_loadu_pd (row (offset[3]))), _mm256_loadu_pd (row (offset[7])), 1);
-        const __m512d u0 = _mm512_unpacklo_pd (z0, z1);   // columns 0 and 2 of rows 0 1, 4 5
-        const __m512d u1 = _mm512_unpackhi_pd (z0, z1);   // columns 1 and 3 of rows 0 1, 4 5
+        const __m512d u0 = _mm512_unpacklo_pd (z0, z1); // columns 0 and 2 of rows 0 1, 4 5
+        const __m512d u1 = _mm512_unpackhi_pd (z0, z1); // columns 1 and 3 of rows 0 1, 4 5
         const __m512d u2 = _mm512_unpacklo_pd (z2, z3);
         const __m512d u3 = _mm512_unpackhi_pd (z2, z3);
         const __m512i first = _mm512_setr_epi64 (0, 1, 8, 9, 4, 5, 12, 13);
@@ -144,7 +144,8 @@ namespace
         // than moving each lane to an integer register.
         alignas (64) std::int32_t offset[16];
         _mm512_store_si512 (offset, _mm512_slli_epi32 (index, 5));
-        asm ("" : "+m" (offset));
+        asm(""
+            : "+m"(offset));
 
         const __m512d low = cubicAt (offset, _mm512_castps512_ps256 (frac));
         const __m512d high = cubicAt (offset + 8, _mm512_extractf32x8_ps (frac, 1));
@@ -152,8 +153,8 @@ namespace
         _mm512_store_ps (out, _mm512_or_ps (r, _mm512_and_ps (sign, x)));
 
         const unsigned redo = static_cast<unsigned> (static_cast<__mmask16> (~inside))
-                              | closeToMidpoint (low, activationMargin)
-                              | (static_cast<unsigned> (closeToMidpoint (high, activationMargin)) << 8);
+                            | closeToMidpoint (low, activationMargin)
+                            | (static_cast<unsigned> (closeToMidpoint (high, activationMargin)) << 8);
         if (redo != 0)
         {
             alignas (64) float s[16];
@@ -194,7 +195,7 @@ namespace
 
         const __m512d e = _mm512_getexp_pd (w);
         const __m512d m = _mm512_getmant_pd (w, _MM_MANT_NORM_1_2, _MM_MANT_SIGN_zero);
-        const __m512i j = _mm512_srli_epi64 (_mm512_castpd_si512 (m), 48);   // the top four mantissa bits (and the exponent's low bits, ignored)
+        const __m512i j = _mm512_srli_epi64 (_mm512_castpd_si512 (m), 48); // the top four mantissa bits (and the exponent's low bits, ignored)
         const __m512d inverse = _mm512_permutex2var_pd (_mm512_load_pd (logTable.inverse), j, _mm512_load_pd (logTable.inverse + 8));
         const __m512d logCentre = _mm512_permutex2var_pd (_mm512_load_pd (logTable.logCentre), j, _mm512_load_pd (logTable.logCentre + 8));
 
@@ -249,7 +250,7 @@ namespace
 
         const __m512d a = _mm512_andnot_pd (splat (-0.0), mul (splat (256.0), v));
         const __mmask8 inRange = _mm512_cmp_pd_mask (a, splat (largest), _CMP_LE_OQ)
-                                 & _mm512_cmp_pd_mask (a, splat (tiny), _CMP_GE_OQ);
+                               & _mm512_cmp_pd_mask (a, splat (tiny), _CMP_GE_OQ);
 
         // Lanes out of range compute nonsense here and are redone below.
         const __m512d q = approximateCompand8 (v);
@@ -385,7 +386,8 @@ namespace
         // per lane holds T0 D0 T1 D1.
         alignas (32) std::int32_t offset[8];
         _mm256_store_si256 (reinterpret_cast<__m256i*> (offset), _mm256_slli_epi32 (index, 4));
-        asm ("" : "+m" (offset));
+        asm(""
+            : "+m"(offset));
         const Columns row = transposedRows (reinterpret_cast<const char*> (tanhTable), offset);
 
         const __m512d f2 = mul (f, f);
@@ -451,8 +453,8 @@ namespace
     {
         __builtin_cpu_init();
         return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl")
-               && __builtin_cpu_supports ("avx512dq") && __builtin_cpu_supports ("avx512bw")
-               && __builtin_cpu_supports ("fma");
+            && __builtin_cpu_supports ("avx512dq") && __builtin_cpu_supports ("avx512bw")
+            && __builtin_cpu_supports ("fma");
     }
 }
 

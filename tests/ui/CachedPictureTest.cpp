@@ -15,83 +15,88 @@
 
 namespace
 {
-    const juce::Rectangle<int> canvas { 0, 0, 1200, 750 };
-    const juce::Colour ground { 0xff336699 };   // what lies under the editor
+const juce::Rectangle<int> canvas { 0, 0, 1200, 750 };
+const juce::Colour ground { 0xff336699 }; // what lies under the editor
 
-    void paintChassis (juce::Graphics& g)
-    {
-        ui::materials::chassis (g, canvas.toFloat());
-    }
+void paintChassis (juce::Graphics& g)
+{
+    ui::materials::chassis (g, canvas.toFloat());
+}
 
-    struct Look
-    {
-        const char* name;
-        int width;        // window width; the canvas is scaled to it
-        float density;    // device pixels per window pixel
-    };
+struct Look
+{
+    const char* name;
+    int width;     // window width; the canvas is scaled to it
+    float density; // device pixels per window pixel
+};
 
-    // A window of the look's size in device pixels, on the ground colour.
-    juce::Image window (const Look& look)
-    {
-        const int height = ui::Editor::heightForWidth (look.width);
-        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) look.width * look.density),
-                           juce::roundToInt ((float) height * look.density), true);
-        juce::Graphics (image).fillAll (ground);
-        return image;
-    }
+// A window of the look's size in device pixels, on the ground colour.
+juce::Image window (const Look& look)
+{
+    const int height = ui::Editor::heightForWidth (look.width);
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) look.width * look.density),
+                       juce::roundToInt ((float) height * look.density), true);
+    juce::Graphics (image).fillAll (ground);
+    return image;
+}
 
-    float scaleOf (const Look& look) { return (float) look.width / 1200.0f; }
+float scaleOf (const Look& look) { return (float) look.width / 1200.0f; }
 
-    juce::Image direct (const Look& look)
-    {
-        auto image = window (look);
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (look.density));
-        g.addTransform (juce::AffineTransform::scale (scaleOf (look)));
-        paintChassis (g);
-        return image;
-    }
+juce::Image direct (const Look& look)
+{
+    auto image = window (look);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (look.density));
+    g.addTransform (juce::AffineTransform::scale (scaleOf (look)));
+    paintChassis (g);
+    return image;
+}
 
-    juce::Image cached (ui::CachedPicture& picture, const Look& look)
-    {
-        auto image = window (look);
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (look.density));
-        picture.paint (g, canvas, scaleOf (look));
-        return image;
-    }
+juce::Image cached (ui::CachedPicture& picture, const Look& look)
+{
+    auto image = window (look);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (look.density));
+    picture.paint (g, canvas, scaleOf (look));
+    return image;
+}
 
-    // The largest difference of any channel (alpha included) between two
-    // images of one size, and how many pixels differ at all.
-    struct Comparison
-    {
-        int largest = 0;
-        int differing = 0;
-    };
+// The largest difference of any channel (alpha included) between two
+// images of one size, and how many pixels differ at all.
+struct Comparison
+{
+    int largest = 0;
+    int differing = 0;
+};
 
-    Comparison compare (const juce::Image& a, const juce::Image& b)
-    {
-        Comparison c;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-                const int d = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                          std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
-                c.largest = std::max (c.largest, d);
-                c.differing += d > 0 ? 1 : 0;
-            }
-        return c;
-    }
+Comparison compare (const juce::Image& a, const juce::Image& b)
+{
+    Comparison c;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const int d = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                      std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+            c.largest = std::max (c.largest, d);
+            c.differing += d > 0 ? 1 : 0;
+        }
+    return c;
+}
 
-    // Sizes from the smallest window to the largest, one whose height is not
-    // a whole number of canvas pixels (1100 x 688 shows 687.5), and displays
-    // that scale the window.
-    const std::vector<Look> looks = {
-        { "960 x 600", 960, 1.0f },   { "1520 x 950", 1520, 1.0f }, { "760 x 475", 760, 1.0f },
-        { "1100 x 688", 1100, 1.0f }, { "1200 x 750", 1200, 1.0f }, { "960 x 600 at 2x", 960, 2.0f },
-        { "1100 x 688 at 1.5x", 1100, 1.5f }, { "960 x 600 again", 960, 1.0f },
-    };
+// Sizes from the smallest window to the largest, one whose height is not
+// a whole number of canvas pixels (1100 x 688 shows 687.5), and displays
+// that scale the window.
+const std::vector<Look> looks = {
+    { "960 x 600", 960, 1.0f },
+    { "1520 x 950", 1520, 1.0f },
+    { "760 x 475", 760, 1.0f },
+    { "1100 x 688", 1100, 1.0f },
+    { "1200 x 750", 1200, 1.0f },
+    { "960 x 600 at 2x", 960, 2.0f },
+    { "1100 x 688 at 1.5x", 1100, 1.5f },
+    { "960 x 600 again", 960, 1.0f },
+};
 }
 
 TEST (CachedPicture, LooksLikeTheDirectPaintAtEverySizeAndDensity)
@@ -144,14 +149,14 @@ using EditorBackground = EditorFixture;
 
 TEST_F (EditorBackground, FollowsEveryResize)
 {
-    picture();   // the picture is made at the opening size first
+    picture(); // the picture is made at the opening size first
 
     for (const int width : { 1520, 760, 1100, 960 })
     {
         editor->setSize (width, ui::Editor::heightForWidth (width));
         const auto resized = picture();
 
-        open();   // at the width the resize left in the processor
+        open(); // at the width the resize left in the processor
         ASSERT_EQ (editor->getWidth(), width);
         const auto opened = picture();
 
