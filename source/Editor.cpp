@@ -262,7 +262,7 @@ Editor::~Editor()
 {
     stopTimer();
     presetMenu.hidePopup();
-    ownedSystemActions.reset();   // and with it an import chooser still showing; `system` is not asked again
+    ownedSystemActions.reset(); // and with it an import chooser still showing; `system` is not asked again
     rateKnob->slider.setLookAndFeel (nullptr);
     manualCallOut.reset();
     manualMenuButton.reset();

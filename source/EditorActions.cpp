@@ -44,8 +44,7 @@ void Editor::showMenu (juce::PopupMenu& menu, juce::Button& target, void (Editor
 
     // The menu may outlive the window: its answer then goes nowhere.
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target),
-                        [safe = juce::Component::SafePointer<Editor> (this), handler] (int result)
-                        {
+                        [safe = juce::Component::SafePointer<Editor> (this), handler] (int result) {
                             if (auto* editor = safe.getComponent())
                                 (editor->*handler) (result);
                         });

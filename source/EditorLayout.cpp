@@ -104,8 +104,7 @@ void Editor::paintBackground (juce::Graphics& g)
 
 void Editor::paintCaptions (juce::Graphics& g, const pulse::Parameters& s)
 {
-    const auto draw = [this, &g] (const Caption& caption)
-    {
+    const auto draw = [this, &g] (const Caption& caption) {
         g.setFont (fonts::withKerning (style.font (caption.size), caption.spaced ? 0.18f : 0.0f));
         g.setColour (palette::labelGrey);
         g.drawText (caption.text, caption.box, caption.justification, true);

@@ -23,8 +23,7 @@ void Editor::showManualMenu()
     manualMenuButton = std::make_unique<juce::TextButton> ("Open manual");
     manualMenuButton->setTitle ("Open bundled manual");
     manualMenuButton->setSize (132, 30);
-    manualMenuButton->onClick = [safeEditor = SafePointer<Editor> (this)]
-    {
+    manualMenuButton->onClick = [safeEditor = SafePointer<Editor> (this)] {
         if (auto* editor = safeEditor.getComponent())
         {
             if (editor->manualCallOut != nullptr)

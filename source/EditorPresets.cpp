@@ -259,11 +259,10 @@ void Editor::saveUserPreset()
     }
 
     auto created = std::make_unique<PresetSavePanel> (style, currentPresetName.isNotEmpty() ? currentPresetName
-                                                                                          : juce::String ("My preset"));
+                                                                                            : juce::String ("My preset"));
     const SafePointer<Editor> safeEditor (this);
 
-    created->onSave = [safeEditor] (const juce::String& text)
-    {
+    created->onSave = [safeEditor] (const juce::String& text) {
         auto* editor = safeEditor.getComponent();
 
         if (editor == nullptr)
@@ -286,13 +285,12 @@ void Editor::saveUserPreset()
 
     // The panel's end destroys it, unless a newer panel has replaced it meanwhile.
     const SafePointer<PresetSavePanel> safePanel (savePanel.get());
-    savePanel->enterModalState (true, juce::ModalCallbackFunction::create ([safeEditor, safePanel] (int)
-    {
-        auto* editor = safeEditor.getComponent();
+    savePanel->enterModalState (true, juce::ModalCallbackFunction::create ([safeEditor, safePanel] (int) {
+                                    auto* editor = safeEditor.getComponent();
 
-        if (editor != nullptr && safePanel != nullptr && editor->savePanel.get() == safePanel.getComponent())
-            editor->savePanel.reset();
-    }));
+                                    if (editor != nullptr && safePanel != nullptr && editor->savePanel.get() == safePanel.getComponent())
+                                        editor->savePanel.reset();
+                                }));
 
     savePanel->focusNameField();
 }
@@ -301,8 +299,7 @@ void Editor::saveUserPreset()
 void Editor::importPreset()
 {
     system.chooseFile ("Import Thrennox preset", presets::userFolder(), juce::String ("*") + presets::extension,
-                       [safeEditor = SafePointer<Editor> (this)] (const juce::File& chosen)
-                       {
+                       [safeEditor = SafePointer<Editor> (this)] (const juce::File& chosen) {
                            if (auto* editor = safeEditor.getComponent())
                                editor->imported (chosen);
                        });
@@ -351,8 +348,7 @@ void Editor::confirmDelete()
         return;
 
     system.confirm (this, "Delete user preset?", "Delete " + readableFileName (file) + "?", "Delete", "Cancel",
-                    [safeEditor = SafePointer<Editor> (this), file] (bool confirmed)
-                    {
+                    [safeEditor = SafePointer<Editor> (this), file] (bool confirmed) {
                         auto* editor = safeEditor.getComponent();
 
                         // Only a file directly inside the user folder is ever deleted.

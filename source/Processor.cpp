@@ -8,57 +8,57 @@
 
 namespace
 {
-    constexpr int indexOf (std::string_view id)
-    {
-        for (int i = 0; i < ids::count; ++i)
-            if (id == ids::all[i])
-                return i;
+constexpr int indexOf (std::string_view id)
+{
+    for (int i = 0; i < ids::count; ++i)
+        if (id == ids::all[i])
+            return i;
 
-        return -1;
-    }
+    return -1;
+}
 
-    // clang-format off
-    constexpr int rateDialIndex        = indexOf (ids::rateDial);
-    constexpr int timingIndex          = indexOf (ids::timing);
-    constexpr int snapRateIndex        = indexOf (ids::snapRate);
-    constexpr int attackIndex          = indexOf (ids::attackMs);
-    constexpr int releaseIndex         = indexOf (ids::releaseMs);
-    constexpr int lengthIndex          = indexOf (ids::lengthPct);
-    constexpr int depthIndex           = indexOf (ids::depthPct);
-    constexpr int stereoModeIndex      = indexOf (ids::stereoMode);
-    constexpr int stereoPhaseIndex     = indexOf (ids::stereoPhase);
-    constexpr int buildEnabledIndex    = indexOf (ids::buildEnabled);
-    constexpr int buildIndex           = indexOf (ids::buildPct);
-    constexpr int filterTypeIndex      = indexOf (ids::filterType);
-    constexpr int harmonicModeIndex    = indexOf (ids::harmonicMode);
-    constexpr int driveIndex           = indexOf (ids::drivePct);
-    constexpr int driveCharacterIndex  = indexOf (ids::driveCharacter);
-    constexpr int driveLinkIndex       = indexOf (ids::driveLink);
-    constexpr int outputIndex          = indexOf (ids::outputDb);
-    constexpr int bypassIndex          = indexOf (ids::bypass);
-    constexpr int rateModeIndex        = indexOf (ids::rateMode);
-    constexpr int rateHzIndex          = indexOf (ids::rateHz);
-    constexpr int runWhileStoppedIndex = indexOf (ids::runWhileStopped);
-    // clang-format on
+// clang-format off
+constexpr int rateDialIndex        = indexOf (ids::rateDial);
+constexpr int timingIndex          = indexOf (ids::timing);
+constexpr int snapRateIndex        = indexOf (ids::snapRate);
+constexpr int attackIndex          = indexOf (ids::attackMs);
+constexpr int releaseIndex         = indexOf (ids::releaseMs);
+constexpr int lengthIndex          = indexOf (ids::lengthPct);
+constexpr int depthIndex           = indexOf (ids::depthPct);
+constexpr int stereoModeIndex      = indexOf (ids::stereoMode);
+constexpr int stereoPhaseIndex     = indexOf (ids::stereoPhase);
+constexpr int buildEnabledIndex    = indexOf (ids::buildEnabled);
+constexpr int buildIndex           = indexOf (ids::buildPct);
+constexpr int filterTypeIndex      = indexOf (ids::filterType);
+constexpr int harmonicModeIndex    = indexOf (ids::harmonicMode);
+constexpr int driveIndex           = indexOf (ids::drivePct);
+constexpr int driveCharacterIndex  = indexOf (ids::driveCharacter);
+constexpr int driveLinkIndex       = indexOf (ids::driveLink);
+constexpr int outputIndex          = indexOf (ids::outputDb);
+constexpr int bypassIndex          = indexOf (ids::bypass);
+constexpr int rateModeIndex        = indexOf (ids::rateMode);
+constexpr int rateHzIndex          = indexOf (ids::rateHz);
+constexpr int runWhileStoppedIndex = indexOf (ids::runWhileStopped);
+// clang-format on
 
-    // The sixteen parameters the randomizer draws, in drawing order.
-    constexpr const char* randomized[] = {
-        ids::attackMs, ids::releaseMs, ids::lengthPct, ids::depthPct, ids::buildEnabled,
-        ids::buildPct, ids::drivePct, ids::timing, ids::stereoPhase, ids::stereoMode,
-        ids::filterType, ids::driveCharacter, ids::driveLink, ids::harmonicMode,
-        ids::snapRate, ids::rateDial
-    };
+// The sixteen parameters the randomizer draws, in drawing order.
+constexpr const char* randomized[] = {
+    ids::attackMs, ids::releaseMs, ids::lengthPct, ids::depthPct, ids::buildEnabled,
+    ids::buildPct, ids::drivePct, ids::timing, ids::stereoPhase, ids::stereoMode,
+    ids::filterType, ids::driveCharacter, ids::driveLink, ids::harmonicMode,
+    ids::snapRate, ids::rateDial
+};
 
-    // rate_dial index -> the engine's rate pair {rate, extraRate}.
-    // clang-format off
-    constexpr int ratePairs[8][2] = { { 1, 1 }, { 1, 2 }, { 1, 3 }, { 1, 4 },
-                                      { 0, 0 }, { 1, 0 }, { 2, 0 }, { 1, 5 } };
-    // clang-format on
+// rate_dial index -> the engine's rate pair {rate, extraRate}.
+// clang-format off
+constexpr int ratePairs[8][2] = { { 1, 1 }, { 1, 2 }, { 1, 3 }, { 1, 4 },
+                                  { 0, 0 }, { 1, 0 }, { 2, 0 }, { 1, 5 } };
+// clang-format on
 
-    int truncated (float value) noexcept
-    {
-        return std::isfinite (value) ? static_cast<int> (std::clamp (std::trunc (value), -1.0e6f, 1.0e6f)) : 0;
-    }
+int truncated (float value) noexcept
+{
+    return std::isfinite (value) ? static_cast<int> (std::clamp (std::trunc (value), -1.0e6f, 1.0e6f)) : 0;
+}
 }
 
 Processor::Processor()
@@ -86,17 +86,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout Processor::layout()
     int versionHint = 0;
 
     const auto id = [&versionHint] (const char* name) { return ParameterID { name, ++versionHint }; };
-    const auto choice = [&] (const char* name, const char* title, StringArray items, int defaultIndex)
-    {
+    const auto choice = [&] (const char* name, const char* title, StringArray items, int defaultIndex) {
         parameters.add (std::make_unique<AudioParameterChoice> (id (name), title, items, defaultIndex));
     };
-    const auto toggle = [&] (const char* name, const char* title, bool defaultValue)
-    {
+    const auto toggle = [&] (const char* name, const char* title, bool defaultValue) {
         parameters.add (std::make_unique<OnOffParameter> (id (name), title, defaultValue));
     };
     const auto number = [&] (const char* name, const char* title, NormalisableRange<float> range,
-                             float defaultValue, const char* label)
-    {
+                             float defaultValue, const char* label) {
         parameters.add (std::make_unique<AudioParameterFloat> (id (name), title, range, defaultValue,
                                                                AudioParameterFloatAttributes().withLabel (label)));
     };
@@ -285,7 +282,7 @@ bool Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto output = layouts.getMainOutputChannelSet();
     return layouts.getMainInputChannelSet() == output
-           && (output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo());
+        && (output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo());
 }
 
 juce::AudioProcessorParameter* Processor::getBypassParameter() const

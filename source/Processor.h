@@ -37,7 +37,7 @@ public:
     const juce::String getName() const override { return "Thrennox"; }
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override {}
-    using AudioProcessor::processBlock;            // the double-precision overloads stay the framework's
+    using AudioProcessor::processBlock; // the double-precision overloads stay the framework's
     using AudioProcessor::processBlockBypassed;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
@@ -67,7 +67,7 @@ public:
     std::atomic<double> lastKnownBpm { 120.0 };
     std::atomic<int> lastTimeSigNumerator { 4 };
     std::atomic<int> lastTimeSigDenominator { 4 };
-    std::atomic<int> transportState { 0 };   // 0 no timing, 1 stopped, 2 running in sync, 3 playing without timing
+    std::atomic<int> transportState { 0 }; // 0 no timing, 1 stopped, 2 running in sync, 3 playing without timing
 
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;

@@ -4,7 +4,7 @@
 void Processor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameterTree.copyState();
-    state.removeAllProperties (nullptr);   // root attributes are written in a fixed order
+    state.removeAllProperties (nullptr); // root attributes are written in a fixed order
     state.setProperty ("lastActiveDepth", static_cast<double> (lastActiveDepth.load()), nullptr);
     state.setProperty ("schemaVersion", 10, nullptr);
     state.setProperty ("independentPan", independentPan.load() ? 1 : 0, nullptr);

@@ -147,16 +147,16 @@ namespace
     };
 
     constexpr OlderVersionValue olderVersionValues[] = {
-        { ids::timing,          2, 0.0f },   // "Straight"
-        { ids::stereoPhase,     2, 0.0f },
-        { ids::stereoMode,      2, 0.0f },   // "Pulse"
-        { ids::filterType,      2, 0.0f },   // "Low-pass"
-        { ids::driveCharacter,  2, 2.0f },   // "Heavy"
-        { ids::driveLink,       2, 1.0f },   // on
-        { ids::harmonicMode,    4, 0.0f },
-        { ids::snapRate,        5, 0.0f },
-        { ids::rateMode,        8, 0.0f },   // "Sync"
-        { ids::rateHz,          8, 2.0f },
+        { ids::timing, 2, 0.0f }, // "Straight"
+        { ids::stereoPhase, 2, 0.0f },
+        { ids::stereoMode, 2, 0.0f },     // "Pulse"
+        { ids::filterType, 2, 0.0f },     // "Low-pass"
+        { ids::driveCharacter, 2, 2.0f }, // "Heavy"
+        { ids::driveLink, 2, 1.0f },      // on
+        { ids::harmonicMode, 4, 0.0f },
+        { ids::snapRate, 5, 0.0f },
+        { ids::rateMode, 8, 0.0f }, // "Sync"
+        { ids::rateHz, 8, 2.0f },
         { ids::runWhileStopped, 9, 0.0f },
     };
 

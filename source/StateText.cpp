@@ -25,7 +25,9 @@ bool isValidUtf8 (const unsigned char* text, std::size_t size)
 
         // Continuation bytes the lead byte announces, and the smallest code
         // point such a sequence may carry (below it, an overlong form).
-        const int extra = (lead & 0xe0) == 0xc0 ? 1 : (lead & 0xf0) == 0xe0 ? 2 : (lead & 0xf8) == 0xf0 ? 3 : 0;
+        const int extra = (lead & 0xe0) == 0xc0 ? 1 : (lead & 0xf0) == 0xe0 ? 2
+                                                : (lead & 0xf8) == 0xf0     ? 3
+                                                                            : 0;
         constexpr std::uint32_t minimumFor[] = { 0, 0x80, 0x800, 0x10000 };
 
         if (extra == 0)
@@ -320,8 +322,7 @@ std::optional<double> readDecimal (const juce::String& text)
     std::size_t i = 0;
 
     const auto isDigit = [s] (std::size_t k) { return s[k] >= '0' && s[k] <= '9'; };
-    const auto skipDigits = [&]
-    {
+    const auto skipDigits = [&] {
         const auto from = i;
 
         while (i < n && isDigit (i))

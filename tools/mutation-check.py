@@ -188,7 +188,7 @@ FAULTS = [
           "const bool cap = parameters.soundRevision;", "one-bar cap also in Hz mode"),
     Fault(ENGINE, "source/dsp/Engine.cpp", "cycleOrigin = target > bar ? p : 0.0;", "cycleOrigin = p;",
           "short cycles restart where playback starts instead of on the grid"),
-    Fault(ENGINE, "source/dsp/Engine.cpp", "a = cycles;   // the free-running phase starts from the tempo clock",
+    Fault(ENGINE, "source/dsp/Engine.cpp", "a = cycles; // the free-running phase starts from the tempo clock",
           "a = 0.0;", "Hz accumulator starts from 0 instead of the tempo clock"),
     Fault(ENGINE, "source/dsp/Engine.cpp", "fastStep = 1.0 / (0.001 * sampleRate);",
           "fastStep = 1.0 / (0.002 * sampleRate);", "gain slew 2 ms instead of 1"),

@@ -18,9 +18,9 @@ public:
     std::optional<double> bpm { 120.0 };
     std::optional<double> ppqPosition { 0.0 };
     std::optional<juce::AudioPlayHead::TimeSignature> timeSignature { juce::AudioPlayHead::TimeSignature { 4, 4 } };
-    std::optional<juce::AudioPlayHead::LoopPoints> loopPoints;   // reported, with the looping flag, while set
+    std::optional<juce::AudioPlayHead::LoopPoints> loopPoints; // reported, with the looping flag, while set
     bool playing = true;
-    bool reportsPosition = true;   // false: getPosition() gives nothing at all
+    bool reportsPosition = true; // false: getPosition() gives nothing at all
     juce::int64 timeInSamples = 0;
 
     // DAWs that count musical time in ticks report each block's position

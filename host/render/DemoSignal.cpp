@@ -29,7 +29,7 @@ DemoSignal::DemoSignal (double sampleRate, juce::int64 lengthInSamples)
     {
         increment[0][(size_t) v] = chord[v] / rate;
         increment[1][(size_t) v] = chord[v] * rightDetune / rate;
-        phase[1][(size_t) v] = 0.25 * v;   // the voices do not all start in phase
+        phase[1][(size_t) v] = 0.25 * v; // the voices do not all start in phase
     }
 }
 

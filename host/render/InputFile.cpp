@@ -72,9 +72,10 @@ std::unique_ptr<InputFile> InputFile::open (const juce::File& file, std::optiona
     {
         juce::String error;
         auto* self = input.get();
-        input->resampler = Resampler::create (fileRate, input->rate, input->channels,
-                                              [self] (float* frames, int maxFrames) { return self->readFrames (frames, maxFrames); },
-                                              error);
+        input->resampler = Resampler::create (
+            fileRate, input->rate, input->channels,
+            [self] (float* frames, int maxFrames) { return self->readFrames (frames, maxFrames); },
+            error);
 
         if (input->resampler == nullptr)
         {

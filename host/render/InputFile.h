@@ -36,10 +36,13 @@ private:
     // Up to maxFrames interleaved frames straight from the file; 0 at its end.
     int readFrames (float* frames, int maxFrames);
 
-    struct Close { void operator() (sf_private_tag*) const noexcept; };
+    struct Close
+    {
+        void operator() (sf_private_tag*) const noexcept;
+    };
 
     std::unique_ptr<sf_private_tag, Close> sound;
-    std::unique_ptr<Resampler> resampler;   // only when the rates differ
+    std::unique_ptr<Resampler> resampler; // only when the rates differ
     std::vector<float> interleaved;
     int channels = 0;
     double rate = 0.0;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #ifndef THRENNOX_RENDER_VERSION
- #define THRENNOX_RENDER_VERSION ""
+#define THRENNOX_RENDER_VERSION ""
 #endif
 
 namespace render
@@ -71,12 +71,19 @@ namespace
         Options& options;
         bool listParameters = false;
         bool listPresets = false;
-        bool finished = false;   // --help or --version: the rest of the line is not read
+        bool finished = false; // --help or --version: the rest of the line is not read
     };
 
     using Apply = std::function<MaybeFailure (Parse&, const juce::String& option, const juce::String& value)>;
 
-    enum class Section { files, sound, transport, picture, other };
+    enum class Section
+    {
+        files,
+        sound,
+        transport,
+        picture,
+        other
+    };
 
     // One command-line option: how it is written, what --help says about it
     // and what it does.
@@ -84,8 +91,8 @@ namespace
     {
         Section section;
         juce::String longName;
-        juce::String shortName;    // empty: none
-        juce::String valueName;    // empty: the option takes no value
+        juce::String shortName; // empty: none
+        juce::String valueName; // empty: the option takes no value
         juce::String help;
         Apply apply;
     };
@@ -98,10 +105,9 @@ namespace
     }
 
     // Sets a file option that may be given only once.
-    Apply fileOnce (std::optional<juce::File> Options::* member)
+    Apply fileOnce (std::optional<juce::File> Options::*member)
     {
-        return [member] (Parse& p, const juce::String& option, const juce::String& value) -> MaybeFailure
-        {
+        return [member] (Parse& p, const juce::String& option, const juce::String& value) -> MaybeFailure {
             if (auto twice = once ((p.options.*member).has_value(), option))
                 return twice;
 
@@ -110,10 +116,9 @@ namespace
         };
     }
 
-    Apply flag (bool Options::* member)
+    Apply flag (bool Options::*member)
     {
-        return [member] (Parse& p, const juce::String&, const juce::String&) -> MaybeFailure
-        {
+        return [member] (Parse& p, const juce::String&, const juce::String&) -> MaybeFailure {
             p.options.*member = true;
             return {};
         };
@@ -134,7 +139,7 @@ namespace
         int numerator = 0, denominator = 0;
 
         if (slash < 0 || ! readWhole (text.substring (0, slash), numerator)
-                      || ! readWhole (text.substring (slash + 1), denominator))
+            || ! readWhole (text.substring (slash + 1), denominator))
             return usage ("--timesig needs a time signature such as 4/4 or 7/8, not \"" + text + "\"");
 
         if (numerator < 1 || numerator > 64 || denominator < 1 || denominator > 64)
@@ -151,7 +156,7 @@ namespace
         double start = 0.0, end = 0.0;
 
         if (colon < 0 || ! readNumber (text.substring (0, colon), start)
-                      || ! readNumber (text.substring (colon + 1), end))
+            || ! readNumber (text.substring (colon + 1), end))
             return usage ("--loop needs a start and an end beat such as 6:16, not \"" + text + "\"");
 
         if (end <= start)
@@ -244,8 +249,7 @@ namespace
 
     Apply action (Options::Action chosen)
     {
-        return [chosen] (Parse& p, const juce::String&, const juce::String&) -> MaybeFailure
-        {
+        return [chosen] (Parse& p, const juce::String&, const juce::String&) -> MaybeFailure {
             p.options.action = chosen;
             p.finished = true;
             return {};
@@ -255,6 +259,7 @@ namespace
     // Every option, in the order --help lists them.
     const std::vector<Option>& optionTable()
     {
+        // clang-format off
         static const std::vector<Option> table {
             { Section::files, "--input", "-i", "FILE",
               "WAV, AIFF, FLAC, Ogg Vorbis, Opus or MP3, mono or stereo; also given as a bare INPUT argument. "
@@ -313,6 +318,7 @@ namespace
             { Section::other, "--help", "-h", {}, "this text", action (Options::Action::help) },
             { Section::other, "--version", {}, {}, "the program's version", action (Options::Action::version) },
         };
+        // clang-format on
 
         return table;
     }
@@ -330,11 +336,11 @@ namespace
     {
         switch (section)
         {
-            case Section::files:     return "Input and output:";
-            case Section::sound:     return "Sound, applied in this order:";
+            case Section::files: return "Input and output:";
+            case Section::sound: return "Sound, applied in this order:";
             case Section::transport: return "Host transport:";
-            case Section::picture:   return "Window picture (no display needed; no bundle is loaded):";
-            case Section::other:     return "Other:";
+            case Section::picture: return "Window picture (no display needed; no bundle is loaded):";
+            case Section::other: return "Other:";
         }
 
         return {};
@@ -471,7 +477,8 @@ juce::String usageText()
         if (section != option.section)
         {
             section = option.section;
-            text << "\n" << sectionHeading (option.section) << "\n";
+            text << "\n"
+                 << sectionHeading (option.section) << "\n";
         }
 
         auto label = "  " + (option.shortName.isNotEmpty() ? option.shortName + ", " : juce::String()) + option.longName;
@@ -482,7 +489,8 @@ juce::String usageText()
         const auto lines = wrap (option.help, lineWidth - labelWidth);
 
         if (label.length() > labelWidth - 2)
-            text << label << "\n" << juce::String::repeatedString (" ", labelWidth) << lines[0] << "\n";
+            text << label << "\n"
+                 << juce::String::repeatedString (" ", labelWidth) << lines[0] << "\n";
         else
             text << label.paddedRight (' ', labelWidth) << lines[0] << "\n";
 

@@ -67,12 +67,12 @@ std::unique_ptr<OutputFile> OutputFile::create (const juce::File& target, Failur
         return nullptr;
     }
 
-   #ifdef SIGXFSZ
+#ifdef SIGXFSZ
     // Past a file-size limit (ulimit -f) the system would end the tool with
     // this signal, half way through the temporary file. Ignored, the limit
     // fails the write like a full disk, which is reported and cleaned up.
     std::signal (SIGXFSZ, SIG_IGN);
-   #endif
+#endif
 
     std::unique_ptr<OutputFile> output (new OutputFile (target));
     output->stream = std::make_unique<juce::FileOutputStream> (output->temporary.getFile(), 0);
@@ -110,7 +110,7 @@ MaybeFailure OutputFile::start (double sampleRate, int numChannels, int bitDepth
         return fail (Exit::output, "cannot write a " + juce::String (bitDepth) + "-bit WAV file at "
                                        + juce::String (sampleRate) + " Hz");
 
-    lent.release();   // the writer owns it now
+    lent.release(); // the writer owns it now
 
     if (writeFailed)
         return writeFailure (streamError());

@@ -45,9 +45,9 @@ private:
     // stream, the stream closes, then the temporary file goes.
     juce::File targetFile;
     juce::TemporaryFile temporary;
-    std::unique_ptr<juce::FileOutputStream> stream;   // unbuffered, so every short write shows
+    std::unique_ptr<juce::FileOutputStream> stream; // unbuffered, so every short write shows
     std::unique_ptr<juce::AudioFormatWriter> writer;
-    bool writeFailed = false;                         // set by the stream lent to the writer
+    bool writeFailed = false; // set by the stream lent to the writer
 };
 
 } // namespace render

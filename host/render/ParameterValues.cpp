@@ -33,8 +33,7 @@ juce::String shortNumber (double value)
 
 MaybeFailure parsePlainValue (const juce::RangedAudioParameter& parameter, const juce::String& text, float& plain)
 {
-    const auto outOfRange = [&]
-    {
+    const auto outOfRange = [&] {
         return fail (Exit::settings, describe (parameter, text) + " is outside the range of " + parameter.getName (64)
                                          + " (" + rangeText (parameter) + ")");
     };

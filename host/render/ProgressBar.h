@@ -13,8 +13,8 @@ public:
     explicit ProgressBar (bool wanted);
     ~ProgressBar();
 
-    void update (double fraction);   // 0 ... 1; redrawn at most a few times a second
-    void finish();                   // clears the line
+    void update (double fraction); // 0 ... 1; redrawn at most a few times a second
+    void finish();                 // clears the line
 
 private:
     void draw (double fraction);

@@ -16,7 +16,7 @@ namespace render
 
 struct RenderJob
 {
-    juce::AudioPluginInstance& plugin;    // buses already set to the source's channels
+    juce::AudioPluginInstance& plugin; // buses already set to the source's channels
     SignalSource& source;
     Transport& transport;
     OutputFile& output;

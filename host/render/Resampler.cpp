@@ -16,8 +16,7 @@ void Resampler::Delete::operator() (soxr* converter) const noexcept
 }
 
 Resampler::Resampler (int numChannels, Pull pullInput)
-    : pull (std::move (pullInput)), channels (numChannels),
-      input (static_cast<size_t> (inputChunkFrames * numChannels))
+    : pull (std::move (pullInput)), channels (numChannels), input (static_cast<size_t> (inputChunkFrames * numChannels))
 {
 }
 

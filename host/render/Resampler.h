@@ -36,7 +36,10 @@ private:
 
     static size_t supply (void* self, const void** data, size_t requestedFrames);
 
-    struct Delete { void operator() (soxr*) const noexcept; };
+    struct Delete
+    {
+        void operator() (soxr*) const noexcept;
+    };
 
     std::unique_ptr<soxr, Delete> converter;
     Pull pull;

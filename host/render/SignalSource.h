@@ -12,8 +12,8 @@ class SignalSource
 public:
     virtual ~SignalSource() = default;
 
-    virtual int numChannels() const = 0;      // 1 or 2
-    virtual double sampleRate() const = 0;    // the rate the blocks come at
+    virtual int numChannels() const = 0;   // 1 or 2
+    virtual double sampleRate() const = 0; // the rate the blocks come at
     virtual juce::int64 lengthInSamples() const = 0;
 
     // Writes the next numSamples frames into the first numChannels() channels

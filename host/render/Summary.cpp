@@ -18,9 +18,9 @@ juce::String summaryLine (const RenderReport& r)
                                            : juce::String ("too fast to time");
 
     return "Wrote " + r.output.getFullPathName() + ": " + juce::String (r.seconds, 3) + " s, " + layout + ", "
-           + juce::String (juce::roundToInt (r.sampleRate)) + " Hz, " + format
-           + "; peak " + dbfs (r.peakDb) + ", RMS " + dbfs (r.rmsDb)
-           + "; took " + juce::String (r.wallSeconds, 2) + " s (" + speed + ")";
+         + juce::String (juce::roundToInt (r.sampleRate)) + " Hz, " + format
+         + "; peak " + dbfs (r.peakDb) + ", RMS " + dbfs (r.rmsDb)
+         + "; took " + juce::String (r.wallSeconds, 2) + " s (" + speed + ")";
 }
 
 } // namespace render

@@ -8,13 +8,13 @@ namespace render
 struct RenderReport
 {
     juce::File output;
-    double seconds = 0.0;          // length of the audio written
+    double seconds = 0.0; // length of the audio written
     double sampleRate = 0.0;
     int channels = 0;
     int bitDepth = 24;
     double peakDb = 0.0;
     double rmsDb = 0.0;
-    double wallSeconds = 0.0;      // time the render took
+    double wallSeconds = 0.0; // time the render took
 };
 
 // The line printed after a render: file, length, levels, time and speed.

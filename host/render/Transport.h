@@ -24,8 +24,8 @@ public:
         double startBeat = 0.0;
         bool playing = true;
         bool reportsPosition = true;
-        std::optional<std::pair<double, double>> loop;   // beats, start < end
-        int positionTicks = 0;                           // > 0: positions reported rounded to 1/N beat
+        std::optional<std::pair<double, double>> loop; // beats, start < end
+        int positionTicks = 0;                         // > 0: positions reported rounded to 1/N beat
     };
 
     explicit Transport (const Settings& settings);
@@ -40,19 +40,19 @@ public:
     // start when the block ended at the loop end.
     void advance (int numSamples) noexcept;
 
-    double position() const noexcept;    // beats, at the next block's first sample
+    double position() const noexcept; // beats, at the next block's first sample
     int loopJumps() const noexcept { return jumps; }
 
 private:
     void publish() noexcept;
-    juce::int64 samplesToLoopEnd() const noexcept;   // from the segment start; -1 when the loop is not ahead
+    juce::int64 samplesToLoopEnd() const noexcept; // from the segment start; -1 when the loop is not ahead
 
     Settings settings;
     hosting::SimulatedPlayHead head;
     double beatsPerSample;
-    double segmentStart;                // beat at which the current stretch of playback began
-    juce::int64 segmentSamples = 0;     // samples played since then
-    juce::int64 projectSamples = 0;     // project time in samples of the next block
+    double segmentStart;            // beat at which the current stretch of playback began
+    juce::int64 segmentSamples = 0; // samples played since then
+    juce::int64 projectSamples = 0; // project time in samples of the next block
     int jumps = 0;
 };
 

@@ -16,8 +16,8 @@ namespace
 
     constexpr double pi = 3.14159265358979323846;
     constexpr double sqrt2 = 1.4142135623730951;
-    constexpr double heavyGain = 2.8183829312644537;      // +9 dB
-    constexpr double warmOffset = 0.24253562503633297;    // 0.25 / sqrt(1.0625), so that w(0) = 0
+    constexpr double heavyGain = 2.8183829312644537;   // +9 dB
+    constexpr double warmOffset = 0.24253562503633297; // 0.25 / sqrt(1.0625), so that w(0) = 0
 
     inline double clamp01 (double x) noexcept { return std::clamp (x, 0.0, 1.0); }
     inline double smoothstep (double x) noexcept { return (3.0 - 2.0 * x) * x * x; }
@@ -250,7 +250,7 @@ void BuildTone::runHeavyModels (const double* const* input, double (*heavy)[pass
 }
 
 OSTRAWEN_SAMPLE_STEP void BuildTone::driveChannel (int ch, const double* x, const double* heavy, const PassControls& controls,
-                                                int frames, double* driven) noexcept
+                                                   int frames, double* driven) noexcept
 {
     const double* drive = controls.drive;
 
@@ -305,7 +305,7 @@ OSTRAWEN_SAMPLE_STEP void BuildTone::driveChannel (int ch, const double* x, cons
 }
 
 OSTRAWEN_SAMPLE_STEP void BuildTone::compensate (const double* const* x, const double (*driven)[passFrames], int channels,
-                                              int frames, double (*y)[passFrames]) noexcept
+                                                 int frames, double (*y)[passFrames]) noexcept
 {
     // Level compensation: the driven signal is brought back to the input's
     // smoothed power. The first frame that carries signal sets the gain at once.
@@ -399,8 +399,7 @@ OSTRAWEN_SAMPLE_STEP BuildTone::Lanes BuildTone::toneFrame (Lanes y, const Frame
         }
     }
 
-    const auto both = [channels] (const double (*values)[numSlots], int slot)
-    {
+    const auto both = [channels] (const double (*values)[numSlots], int slot) {
         return Lanes { values[0][slot], channels > 1 ? values[1][slot] : 0.0 };
     };
     const Lanes lpLow = both (lows, lowpassSlot);

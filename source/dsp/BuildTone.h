@@ -61,13 +61,15 @@ private:
     // The per-channel states besides the filters', lane c for channel c.
     enum State
     {
-        warmInput,                                        // previous Warm shaper input
-        warmAntiderivative,                               // the Warm antiderivative at that input
-        gritInput,                                        // previous Grit shaper input
-        gritAntiderivative,                               // the Grit antiderivative at that input
-        dcInput, dcOutput,                                // DC blocker after the Warm shaper
+        warmInput,          // previous Warm shaper input
+        warmAntiderivative, // the Warm antiderivative at that input
+        gritInput,          // previous Grit shaper input
+        gritAntiderivative, // the Grit antiderivative at that input
+        dcInput,
+        dcOutput, // DC blocker after the Warm shaper
         gritEmphasis,
-        shelf150, shelf2500,
+        shelf150,
+        shelf2500,
         numStates
     };
 
@@ -77,7 +79,9 @@ private:
     // fills whole vectors. A spare slot has gain 0 and stays at rest.
     enum Slot
     {
-        lowpassSlot, highpassSlot, peakSlot,
+        lowpassSlot,
+        highpassSlot,
+        peakSlot,
         firstResonatorSlot = 4,
         numSlots = 12
     };
@@ -97,7 +101,7 @@ private:
         double warm[passFrames];
         double grit[passFrames];
         double heavyWeight[passFrames];
-        bool heavy[passFrames];    // the Heavy models ran for the frame
+        bool heavy[passFrames]; // the Heavy models ran for the frame
     };
 
     void driveChannel (int channel, const double* x, const double* heavy, const PassControls& controls, int frames,
@@ -111,10 +115,10 @@ private:
     void clearResonators() noexcept;
 
     Lanes states[numStates] {};
-    alignas (64) double filterS1[2][numSlots] {};   // per channel, the integrator states of each slot
+    alignas (64) double filterS1[2][numSlots] {}; // per channel, the integrator states of each slot
     alignas (64) double filterS2[2][numSlots] {};
-    alignas (64) double filterG[numSlots] {};       // tan (pi f / fs) of each slot
-    alignas (64) double filterDenominator[numSlots] {};   // 1 + g (g + k) for the slot's damping k
+    alignas (64) double filterG[numSlots] {};           // tan (pi f / fs) of each slot
+    alignas (64) double filterDenominator[numSlots] {}; // 1 + g (g + k) for the slot's damping k
     ostrawen::drive::Core driveModels[2];
     double sampleRate = 48000.0;
     double powerCoeff = 0.0;
@@ -123,20 +127,20 @@ private:
     double inputPower = 0.0;
     double outputPower = 0.0;
     double compensationGain = 1.0;
-    alignas (64) double partialAmplitudes[resonatorSlots] {};   // one per resonator slot (spares 0)
+    alignas (64) double partialAmplitudes[resonatorSlots] {}; // one per resonator slot (spares 0)
     alignas (64) double partialFades[resonatorSlots] {};
     double harmonicMix = 0.0;
     double dcPole = 0.0;
     double gritCoeff = 0.0;
-    double shelfCoeffs[2] {};                      // 150 Hz, 2500 Hz
+    double shelfCoeffs[2] {}; // 150 Hz, 2500 Hz
     double excitement = 0.0;
 
     // Values that follow from the coefficients (or the last frame's Build)
     // alone, kept so that each frame does not work them out again.
     double blendBuild = 0.0;
     double dryBlend = 0.0;
-    double coefficientBuild = 0.0;                 // the Build the coefficients were last worked out for
-    double resonatorBuild = 0.0;                   // and the resonators' tunings
+    double coefficientBuild = 0.0; // the Build the coefficients were last worked out for
+    double resonatorBuild = 0.0;   // and the resonators' tunings
     bool coefficientsValid = false;
     bool resonatorsValid = false;
 

@@ -17,7 +17,7 @@ namespace pulse::lanes
 #if defined(__GNUC__) && ! defined(OSTRAWEN_PLAIN_LANES)
 
 typedef double Lanes __attribute__ ((vector_size (16)));
-typedef long long Mask __attribute__ ((vector_size (16)));   // all ones where a comparison holds
+typedef long long Mask __attribute__ ((vector_size (16))); // all ones where a comparison holds
 
 inline Lanes select (Mask m, Lanes a, Lanes b) noexcept { return m ? a : b; }
 inline bool any (Mask m) noexcept { return (m[0] | m[1]) != 0; }
@@ -54,9 +54,9 @@ struct Mask
     bool v[2];
 };
 
-#define OSTRAWEN_LANES_OPERATOR(op)                                                                                       \
-    inline Lanes operator op (Lanes a, Lanes b) noexcept { return { a.v[0] op b.v[0], a.v[1] op b.v[1] }; }                \
-    inline Lanes operator op (Lanes a, double b) noexcept { return { a.v[0] op b, a.v[1] op b }; }                         \
+#define OSTRAWEN_LANES_OPERATOR(op)                                                                         \
+    inline Lanes operator op (Lanes a, Lanes b) noexcept { return { a.v[0] op b.v[0], a.v[1] op b.v[1] }; } \
+    inline Lanes operator op (Lanes a, double b) noexcept { return { a.v[0] op b, a.v[1] op b }; }          \
     inline Lanes operator op (double a, Lanes b) noexcept { return { a op b.v[0], a op b.v[1] }; }
 
 OSTRAWEN_LANES_OPERATOR (+)
@@ -65,8 +65,11 @@ OSTRAWEN_LANES_OPERATOR (*)
 OSTRAWEN_LANES_OPERATOR (/)
 #undef OSTRAWEN_LANES_OPERATOR
 
-inline Lanes& operator+= (Lanes& a, Lanes b) noexcept { return a = a + b; }
-inline Mask operator< (Lanes a, double b) noexcept { return { { a.v[0] < b, a.v[1] < b } }; }
+inline Lanes& operator+= (Lanes& a, Lanes b) noexcept
+{
+    return a = a + b;
+}
+inline Mask operator<(Lanes a, double b) noexcept { return { { a.v[0] < b, a.v[1] < b } }; }
 inline Mask operator> (Lanes a, double b) noexcept { return { { a.v[0] > b, a.v[1] > b } }; }
 inline Mask operator& (Mask a, Mask b) noexcept { return { { a.v[0] && b.v[0], a.v[1] && b.v[1] } }; }
 inline Mask operator| (Mask a, Mask b) noexcept { return { { a.v[0] || b.v[0], a.v[1] || b.v[1] } }; }
@@ -79,6 +82,9 @@ inline Lanes sqrt (Lanes v) noexcept { return { std::sqrt (v.v[0]), std::sqrt (v
 
 #endif
 
-inline Lanes splat (double v) noexcept { return Lanes { v, v }; }
+inline Lanes splat (double v) noexcept
+{
+    return Lanes { v, v };
+}
 
 } // namespace pulse::lanes

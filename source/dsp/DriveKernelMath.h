@@ -42,9 +42,9 @@ constexpr double s9 = 105.0 / 3456.0;
 constexpr double s11 = -945.0 / 42240.0;
 
 constexpr double seriesLimit = 0.0625;
-constexpr double largest = 67108864.0;                    // 2^26: beyond, the library is asked
-constexpr double tiny = 3.7252902984619140625e-09;        // 2^-28: asinh(a) rounds to a
-constexpr std::int64_t margin = 4096;                     // see compandedFeature
+constexpr double largest = 67108864.0;             // 2^26: beyond, the library is asked
+constexpr double tiny = 3.7252902984619140625e-09; // 2^-28: asinh(a) rounds to a
+constexpr std::int64_t margin = 4096;              // see compandedFeature
 
 // asinh(a) for 0 <= a <= 2^26, a few dozen units in the last place from exact:
 // the series below 1/16, log(a + sqrt(a^2 + 1)) above, with the logarithm

@@ -35,12 +35,12 @@ struct Engine::Block
     bool freeRunning = false;
     bool clockRuns = false;
     bool resync = false;
-    double start = 0.0;        // position of the first sample, beats
-    double step = 0.0;         // beats per sample
+    double start = 0.0; // position of the first sample, beats
+    double step = 0.0;  // beats per sample
     double msPerBeat = 0.0;
     double beatsPerBar = 4.0;
     double barMs = 0.0;
-    double targetCycleBeats = 0.5;   // the cycle the rate settings ask for
+    double targetCycleBeats = 0.5; // the cycle the rate settings ask for
 
     // What the smoothed envelope controls and the stereo slews move towards.
     double attackTarget = 5.0, releaseTarget = 40.0, lengthTarget = 65.0, depthTarget = 100.0, outputTarget = 0.0;
@@ -50,9 +50,9 @@ struct Engine::Block
 // Where the clock stands at one sample.
 struct Engine::Clock
 {
-    double phase = 0.0;        // cycle phase 0 <= phase < 1
+    double phase = 0.0; // cycle phase 0 <= phase < 1
     double cycleMs = 0.0;
-    double lfo = 0.0;          // unwrapped cycle count, drives the Pan movement
+    double lfo = 0.0; // unwrapped cycle count, drives the Pan movement
 };
 
 void Engine::prepare (double newSampleRate)
@@ -113,10 +113,10 @@ Engine::Block Engine::startBlock (const Parameters& parameters, const Timing& ti
     // loop that must restart, a 1/64 note (1/16 of a quarter note), jumps
     // back four times as far.
     const bool jumped = b.clockRuns && wasRunning
-                        && std::abs (b.start - lastPosition) > std::max (jumpTolerance, 2.0 * b.step);
+                     && std::abs (b.start - lastPosition) > std::max (jumpTolerance, 2.0 * b.step);
     b.resync = (parameters.runWhileStopped
                 && ((b.synced && ! lastSynced) || b.freeRunning != lastFreeRunning))
-               || jumped;
+            || jumped;
 
     const double samplesPerBeat = b.clockRuns ? 60.0 * sampleRate / tempo : 0.5 * sampleRate;
     b.msPerBeat = std::max (1.0, samplesPerBeat) * 1000.0 / sampleRate;
@@ -233,7 +233,7 @@ OSTRAWEN_SAMPLE_STEP Engine::Clock Engine::advanceClock (const Parameters& param
         if (! hzRunning)
         {
             hzRate = rateTarget;
-            a = cycles;   // the free-running phase starts from the tempo clock
+            a = cycles; // the free-running phase starts from the tempo clock
         }
         else
         {
@@ -408,7 +408,7 @@ OSTRAWEN_SAMPLE_STEP double Engine::depthFraction() noexcept
 }
 
 OSTRAWEN_SAMPLE_STEP void Engine::slewGains (const Parameters& parameters, const Block& block, const Clock& clock,
-                        int numChannels, bool bypassed) noexcept
+                                             int numChannels, bool bypassed) noexcept
 {
     double targetLeft = 1.0;
     double targetRight = 1.0;
@@ -450,8 +450,8 @@ OSTRAWEN_SAMPLE_STEP void Engine::slewGains (const Parameters& parameters, const
 
             targetRight = ((1.0 - m) * gR + m * panGain * std::sqrt (std::max (0.0, 1.0 + x))) * out;
             targetLeft = numChannels >= 2
-                             ? ((1.0 - m) * gL + m * panGain * std::sqrt (std::max (0.0, 1.0 - x))) * out
-                             : gL * out;
+                           ? ((1.0 - m) * gL + m * panGain * std::sqrt (std::max (0.0, 1.0 - x))) * out
+                           : gL * out;
         }
     }
 

@@ -43,7 +43,7 @@ private:
         double heavyMakeUp = 1.0;
         double late = 0.0;
         bool modelsEngaged = false;
-        bool resetModels = false;   // the earlier revision's models stop here and start afresh next time
+        bool resetModels = false; // the earlier revision's models stop here and start afresh next time
     };
 
     // The sample loop runs in passes: first every control, clock and gain
@@ -124,8 +124,8 @@ private:
     double stereoPhase = 0.0;
     double panMix = 0.0;
     double driveLinkMix = 1.0;
-    double characterWeights[3] = { 0.0, 0.0, 1.0 };   // Warm, Grit, Heavy
-    double filterWeights[3] = { 1.0, 0.0, 0.0 };      // Low-pass, High-pass, Peak
+    double characterWeights[3] = { 0.0, 0.0, 1.0 }; // Warm, Grit, Heavy
+    double filterWeights[3] = { 1.0, 0.0, 0.0 };    // Low-pass, High-pass, Peak
     double gainRight = 1.0;
     double cycleBeats = 0.5;
     double legacyHighpassCoeff = 0.05;
@@ -159,7 +159,7 @@ private:
     double depthAsFraction = 0.0;
 
     // The current pass's samples, from the control steps to the audio.
-    double passGain[2][passFrames] {};   // gainLeft and gainRight of each sample
+    double passGain[2][passFrames] {}; // gainLeft and gainRight of each sample
     Frame passFrame[passFrames];
     BuildTone::FrameControls passTone[passFrames];
 };

@@ -15,7 +15,7 @@ namespace pulse
 
 namespace
 {
-    constexpr double heavyGain = 2.8183829312644537;   // +9 dB
+    constexpr double heavyGain = 2.8183829312644537; // +9 dB
 
     // A rational soft clip that reaches exactly +-1 at +-3, fed a clipped input.
     inline double softClip (double u) noexcept

@@ -8,7 +8,7 @@ namespace pulse
 // the editor when it needs a consistent view); the engine reads nothing else.
 struct Parameters
 {
-    int rate = 1;                 // 0 = 1/4, 1 = 1/8, 2 = 1/16 (used when extraRate is 0)
+    int rate = 1; // 0 = 1/4, 1 = 1/8, 2 = 1/16 (used when extraRate is 0)
     double attackMs = 5.0;
     double releaseMs = 40.0;
     double lengthPct = 65.0;
@@ -18,11 +18,11 @@ struct Parameters
     double buildPct = 0.0;
     double drivePct = 35.0;
     bool driveModel = false;
-    int extraRate = 0;            // 0 = none, 1 = 4 bars, 2 = 2 bars, 3 = 1 bar, 4 = 1/2, 5 = 1/32
-    int timing = 0;               // 0 Straight, 1 Dotted, 2 Triplet
-    int stereoMode = 0;           // 0 Pulse, 1 Pan
-    int filterType = 0;           // 0 Low-pass, 1 High-pass, 2 Peak
-    int driveCharacter = 2;       // 0 Warm, 1 Grit, 2 Heavy
+    int extraRate = 0;      // 0 = none, 1 = 4 bars, 2 = 2 bars, 3 = 1 bar, 4 = 1/2, 5 = 1/32
+    int timing = 0;         // 0 Straight, 1 Dotted, 2 Triplet
+    int stereoMode = 0;     // 0 Pulse, 1 Pan
+    int filterType = 0;     // 0 Low-pass, 1 High-pass, 2 Peak
+    int driveCharacter = 2; // 0 Warm, 1 Grit, 2 Heavy
     double stereoPhaseDeg = 0.0;
     bool driveLink = true;
     bool soundRevision = false;

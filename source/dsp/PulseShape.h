@@ -25,10 +25,10 @@ inline double cycleBeats (int rate, int extraRate, int timing, int numerator, in
     {
         switch (std::min (extraRate, 5))
         {
-            case 1:  base = 4.0 * bar; break;
-            case 2:  base = 2.0 * bar; break;
-            case 3:  base = bar; break;
-            case 4:  base = 2.0; break;
+            case 1: base = 4.0 * bar; break;
+            case 2: base = 2.0 * bar; break;
+            case 3: base = bar; break;
+            case 4: base = 2.0; break;
             default: base = 0.125; break;
         }
     }
@@ -60,7 +60,7 @@ inline double raisedCosine (double x) noexcept
         return 0.0;
 
     if (x >= 1.0)
-        return 1.0;   // 0.5 - 0.5 cos (pi) is exactly 1; skip the cosine on the hold
+        return 1.0; // 0.5 - 0.5 cos (pi) is exactly 1; skip the cosine on the hold
 
     constexpr double pi = 3.14159265358979323846;
     return 0.5 - 0.5 * std::cos (pi * x);

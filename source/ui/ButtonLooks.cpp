@@ -33,8 +33,7 @@ namespace
     // The randomize die, parsed on first use and kept for the plug-in's life.
     const juce::Drawable* die()
     {
-        static const std::unique_ptr<juce::Drawable> drawable = []() -> std::unique_ptr<juce::Drawable>
-        {
+        static const std::unique_ptr<juce::Drawable> drawable = []() -> std::unique_ptr<juce::Drawable> {
             const auto resource = resources::named ("randomizedie_svg");
 
             if (resource.isEmpty())
@@ -51,8 +50,10 @@ namespace
     std::unique_ptr<juce::Drawable> makeIcon (const juce::String& pathData, juce::Colour colour)
     {
         const auto svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\">"
-                         "<path fill=\"none\" stroke=\"#" + colour.toDisplayString (false) + "\" stroke-width=\"1.6\""
-                         " stroke-linecap=\"round\" stroke-linejoin=\"round\" d=\"" + pathData + "\"/></svg>";
+                         "<path fill=\"none\" stroke=\"#"
+                       + colour.toDisplayString (false) + "\" stroke-width=\"1.6\""
+                                                          " stroke-linecap=\"round\" stroke-linejoin=\"round\" d=\""
+                       + pathData + "\"/></svg>";
 
         if (auto xml = juce::parseXMLIfTagMatches (svg, "svg"))
             return juce::Drawable::createFromSVG (*xml);
@@ -107,7 +108,7 @@ void Style::drawButtonBackground (juce::Graphics& g, juce::Button& button, const
 
     // The drive-link button shows its state through outline and icon only.
     const bool coloured = on && button.getTitle() != driveLinkTitle;
-    const auto face = coloured ? palette::button::faceOn
+    const auto face = coloured    ? palette::button::faceOn
                     : highlighted ? palette::button::faceHighlighted
                                   : palette::button::face;
     materials::inset (g, r, face, 3.0f);

@@ -40,8 +40,8 @@ Envelope::Curve Envelope::curve (int pass) const noexcept
     const auto& p = parameters;
 
     const double cycleBeats = p.rateModeHz
-        ? bpm / (p.rateHz * 60.0)
-        : shape::cycleBeats (p.rate, p.extraRate, p.timing, timeSigNumerator, timeSigDenominator);
+                                ? bpm / (p.rateHz * 60.0)
+                                : shape::cycleBeats (p.rate, p.extraRate, p.timing, timeSigNumerator, timeSigDenominator);
     const double msPerBeat = 60000.0 / bpm;
     const double cycleMs = msPerBeat * cycleBeats;
     const double barMs = shape::beatsPerBar (timeSigNumerator, timeSigDenominator) * msPerBeat;

@@ -1,8 +1,8 @@
 #include "ui/Fonts.h"
 
 #if JUCE_LINUX || JUCE_BSD
- #include <ft2build.h>
- #include FT_FREETYPE_H
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #endif
 
 namespace ui::fonts
@@ -12,7 +12,7 @@ namespace
     // True when the platform's font engine can open the bytes as a face.
     bool opensAsFace (const void* data, size_t size)
     {
-       #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
         FT_Library library = nullptr;
 
         if (FT_Init_FreeType (&library) != 0)
@@ -20,7 +20,8 @@ namespace
 
         FT_Face face = nullptr;
         const bool opened = FT_New_Memory_Face (library, static_cast<const FT_Byte*> (data),
-                                                static_cast<FT_Long> (size), 0, &face) == 0;
+                                                static_cast<FT_Long> (size), 0, &face)
+                         == 0;
         const bool named = opened && face->family_name != nullptr;
 
         if (opened)
@@ -28,10 +29,10 @@ namespace
 
         FT_Done_FreeType (library);
         return named;
-       #else
+#else
         juce::ignoreUnused (data, size);
         return true;
-       #endif
+#endif
     }
 }
 

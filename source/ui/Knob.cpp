@@ -12,7 +12,7 @@ namespace
 {
     const char* const rateNames[] = { "4 bars", "2 bars", "1 bar", "1/2", "1/4", "1/8", "1/16", "1/32" };
     constexpr int rateCount = 8;
-    constexpr double syncDefault = 5.0;   // "1/8"
+    constexpr double syncDefault = 5.0; // "1/8"
     constexpr double hzDefault = 2.0;
 
     constexpr int captionHeight = 17;
@@ -84,7 +84,7 @@ Knob::Knob (Processor& processor, Style& style, const char* parameterId, const c
     label.setText (displayName.toUpperCase(), juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);
     label.setFont (style.font (10.5f).withExtraKerningFactor (0.16f));
-    addAndMakeVisible (label);   // before the slider, which lies above it
+    addAndMakeVisible (label); // before the slider, which lies above it
 
     const bool isDrive = id == ids::drivePct;
     slider.getProperties().set ("driveVisual", isDrive);
@@ -114,8 +114,7 @@ Knob::Knob (Processor& processor, Style& style, const char* parameterId, const c
         processor.parameterTree, id, slider);
 
     const bool decibels = unitText == "dB";
-    slider.textFromValueFunction = [&processor, isDrive, decibels] (double v)
-    {
+    slider.textFromValueFunction = [&processor, isDrive, decibels] (double v) {
         // The Drive box shows what is applied, while the dial stands at the setting.
         if (isDrive)
             v *= linkedDriveFactor (processor.parameters());
@@ -128,8 +127,7 @@ Knob::Knob (Processor& processor, Style& style, const char* parameterId, const c
     {
         // Typing the applied amount sets the knob to the setting that gives it
         // at the present Build amount.
-        slider.valueFromTextFunction = [&processor] (const juce::String& text)
-        {
+        slider.valueFromTextFunction = [&processor] (const juce::String& text) {
             const double typed = text.getDoubleValue();
             const double factor = linkedDriveFactor (processor.parameters());
             const double value = factor > 0.000001 ? typed / factor : typed;
@@ -140,7 +138,7 @@ Knob::Knob (Processor& processor, Style& style, const char* parameterId, const c
 
 Knob::~Knob()
 {
-    attachment.reset();   // unbind before the slider goes
+    attachment.reset(); // unbind before the slider goes
 }
 
 void Knob::bindRate (Processor& processor, bool hzMode)
@@ -206,18 +204,22 @@ void Knob::resized()
     const int W = getWidth();
     const int H = getHeight();
 
-    struct Layout { int sliderTop, captionY, valueY; bool captionVisible; float valueFontSize; };
-
-    const Layout layout = [this]
+    struct Layout
     {
+        int sliderTop, captionY, valueY;
+        bool captionVisible;
+        float valueFontSize;
+    };
+
+    const Layout layout = [this] {
         switch (kind)
         {
-            case KnobKind::rate:     return Layout { 0, 218, 188, true, 20.0f };
+            case KnobKind::rate: return Layout { 0, 218, 188, true, 20.0f };
             case KnobKind::build:
-            case KnobKind::drive:    return Layout { 24, 7, 107, true, 14.0f };
-            case KnobKind::output:   return Layout { 0, 113, 93, false, 14.0f };
+            case KnobKind::drive: return Layout { 24, 7, 107, true, 14.0f };
+            case KnobKind::output: return Layout { 0, 113, 93, false, 14.0f };
             case KnobKind::standard:
-            case KnobKind::other:    break;
+            case KnobKind::other: break;
         }
         return Layout { 0, 117, 154, true, 14.0f };
     }();

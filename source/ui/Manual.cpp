@@ -28,20 +28,20 @@ bool exportManual (const juce::File& target)
 
 namespace
 {
-// True only when the whole file could be read and equals the bytes exactly.
-bool holdsExactly (const juce::File& file, const void* bytes, std::size_t numBytes)
-{
-    if (! file.existsAsFile() || file.getSize() != static_cast<juce::int64> (numBytes))
-        return false;
+    // True only when the whole file could be read and equals the bytes exactly.
+    bool holdsExactly (const juce::File& file, const void* bytes, std::size_t numBytes)
+    {
+        if (! file.existsAsFile() || file.getSize() != static_cast<juce::int64> (numBytes))
+            return false;
 
-    juce::MemoryBlock existing;
+        juce::MemoryBlock existing;
 
-    // loadFileAsData reports failure unless it read as many bytes as the file holds.
-    if (! file.loadFileAsData (existing) || existing.getSize() != numBytes)
-        return false;
+        // loadFileAsData reports failure unless it read as many bytes as the file holds.
+        if (! file.loadFileAsData (existing) || existing.getSize() != numBytes)
+            return false;
 
-    return std::memcmp (existing.getData(), bytes, numBytes) == 0;
-}
+        return std::memcmp (existing.getData(), bytes, numBytes) == 0;
+    }
 } // namespace
 
 bool exportManual (const juce::File& target, const void* bytes, std::size_t numBytes)

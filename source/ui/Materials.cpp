@@ -12,7 +12,7 @@ namespace
 {
     constexpr int satinWidth = 2400;
     constexpr int satinHeight = 1500;
-    constexpr juce::int64 satinSeed = 0x50756C7365;   // "Pulse"
+    constexpr juce::int64 satinSeed = 0x50756C7365; // "Pulse"
 
     juce::Image decode (const char* resourceName)
     {
@@ -85,8 +85,7 @@ juce::Image makeSatinFinish()
         {
             const float v = (random.nextFloat() - 0.5f) * 0.8f + rowOffset;
 
-            pixels.setPixelColour (x, y, v > 0.0f ? juce::Colours::white.withAlpha (0.055f * v)
-                                                  : juce::Colours::black.withAlpha (0.22f * std::abs (v)));
+            pixels.setPixelColour (x, y, v > 0.0f ? juce::Colours::white.withAlpha (0.055f * v) : juce::Colours::black.withAlpha (0.22f * std::abs (v)));
         }
     }
 
@@ -152,11 +151,11 @@ const juce::Image& dial (KnobKind kind)
     switch (kind)
     {
         case KnobKind::standard: return cleanCap();
-        case KnobKind::build:    return buildMaterial();
-        case KnobKind::drive:    return driveMaterial();
-        case KnobKind::output:   return outputMaterial();
+        case KnobKind::build: return buildMaterial();
+        case KnobKind::drive: return driveMaterial();
+        case KnobKind::output: return outputMaterial();
         case KnobKind::rate:
-        case KnobKind::other:    break;
+        case KnobKind::other: break;
     }
 
     return rateMaterial();

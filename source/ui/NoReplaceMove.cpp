@@ -1,10 +1,10 @@
 #include "ui/NoReplaceMove.h"
 
 #if JUCE_LINUX
- #include <cerrno>
- #include <cstdio>
- #include <fcntl.h>
- #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace ui

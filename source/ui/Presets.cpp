@@ -44,8 +44,7 @@ juce::Array<juce::File> userFiles (const juce::File& folder)
     // Natural order ignoring case; names equal but for case keep a fixed
     // order. Compared as readable text: the framework's own name functions
     // are not safe on names that are not UTF-8.
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
-    {
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) {
         const auto nameA = readableFileName (a), nameB = readableFileName (b);
         const auto order = nameA.compareNatural (nameB, false);
 

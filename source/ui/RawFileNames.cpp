@@ -4,8 +4,8 @@
 #include <string>
 
 #if JUCE_LINUX || JUCE_BSD
- #include <dirent.h>
- #include <sys/stat.h>
+#include <dirent.h>
+#include <sys/stat.h>
 #endif
 
 namespace ui
@@ -58,7 +58,8 @@ namespace
             value = (value << 6) | (bytes[k] & 0x3fu);
         }
 
-        const juce::uint32 smallest = length == 3 ? 0x800u : length == 4 ? 0x10000u : 0x80u;
+        const juce::uint32 smallest = length == 3 ? 0x800u : length == 4 ? 0x10000u
+                                                                         : 0x80u;
 
         if (value < smallest || value > 0x10ffffu || (value >= 0xd800u && value <= 0xdfffu))
             return 0;
@@ -70,7 +71,7 @@ namespace
 
 juce::Array<juce::File> filesWithExtension (const juce::File& folder, const char* extension)
 {
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     juce::Array<juce::File> found;
     const auto folderPath = folder.getFullPathName().toStdString();
 
@@ -90,7 +91,8 @@ juce::Array<juce::File> filesWithExtension (const juce::File& folder, const char
             continue;
 
         const auto path = folderPath + (folderPath.back() == '/' ? "" : "/") + name;
-        struct stat info {};
+        struct stat info
+        {};
 
         if (::stat (path.c_str(), &info) != 0 || ! S_ISREG (info.st_mode))
             continue;
@@ -102,11 +104,11 @@ juce::Array<juce::File> filesWithExtension (const juce::File& folder, const char
 
     ::closedir (directory);
     return found;
-   #else
+#else
     // Elsewhere file names are Unicode by the file system's own rules.
     return folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + extension,
                                   juce::File::FollowSymlinks::yes);
-   #endif
+#endif
 }
 
 juce::String readableFileName (const juce::File& file)

@@ -265,11 +265,11 @@ void Style::drawRotarySlider (juce::Graphics& g, int, int, int, int,
 
     const auto W = (float) slider.getWidth();
     const float D = small ? 67.0f * W / 76.0f : (rate ? W : W - 14.0f);
-    const float f = small ? 0.74f
-                  : rate ? 0.8f
-                  : kind == KnobKind::output ? 0.71875f
+    const float f = small                                                ? 0.74f
+                  : rate                                                 ? 0.8f
+                  : kind == KnobKind::output                             ? 0.71875f
                   : (kind == KnobKind::build || kind == KnobKind::drive) ? 0.75f
-                  : 50.0f / 67.0f;
+                                                                         : 50.0f / 67.0f;
     const float r = f * D * 0.5f;
     const juce::Point<float> c { W * 0.5f, W * 0.5f };
 
@@ -334,8 +334,7 @@ void Style::drawRotarySlider (juce::Graphics& g, int, int, int, int,
                          { palette::dial::redInnerGlow.withAlpha (0.48f), w + 1.2f },
                          { palette::pulseOffRed, w } };
 
-    auto drawPasses = [&] (const auto& passes)
-    {
+    auto drawPasses = [&] (const auto& passes) {
         for (const auto& pass : passes)
         {
             g.setColour (pass.colour);

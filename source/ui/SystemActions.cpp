@@ -1,20 +1,21 @@
 #include "ui/SystemActions.h"
 
 #if JUCE_LINUX || JUCE_BSD
- #include <cstdlib>
- #include <string>
- #include <sys/stat.h>
- #include <unistd.h>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace ui
 {
 namespace
 {
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     bool isExecutableFile (const std::string& path)
     {
-        struct stat info {};
+        struct stat info
+        {};
         return ::stat (path.c_str(), &info) == 0 && S_ISREG (info.st_mode) && ::access (path.c_str(), X_OK) == 0;
     }
 
@@ -67,9 +68,12 @@ namespace
 
         return false;
     }
-   #else
-    bool systemHasAnOpener() { return true; }   // the request goes to the system's own calls, which answer for themselves
-   #endif
+#else
+    bool systemHasAnOpener()
+    {
+        return true;
+    } // the request goes to the system's own calls, which answer for themselves
+#endif
 }
 
 bool canOpenWithSystemSafely (const juce::File& fileOrFolder)
@@ -79,7 +83,7 @@ bool canOpenWithSystemSafely (const juce::File& fileOrFolder)
     if (path.isEmpty())
         return false;
 
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     // Process::openDocument runs: /bin/sh -c 'xdg-open "<path>" || ...'. Inside
     // double quotes the shell still expands $ and backticks, honours backslash
     // escapes, and a " ends the quoting, so any of them would let the path's
@@ -94,12 +98,13 @@ bool canOpenWithSystemSafely (const juce::File& fileOrFolder)
 
     // An executable regular file is started as a program with only its blanks
     // escaped, not opened with the default application.
-    struct stat info {};
+    struct stat info
+    {};
 
     if (::stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode)
         && ::access (path.toRawUTF8(), X_OK) == 0)
         return false;
-   #endif
+#endif
 
     return true;
 }
@@ -124,8 +129,7 @@ void FrameworkSystemActions::confirm (juce::Component* attachedTo,
     juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon,
                                         title, message, confirmButtonText, cancelButtonText, attachedTo,
                                         juce::ModalCallbackFunction::create (
-                                            [onResult = std::move (onResult)] (int result)
-                                            {
+                                            [onResult = std::move (onResult)] (int result) {
                                                 if (onResult)
                                                     onResult (result == 1);
                                             }));
@@ -139,8 +143,7 @@ void FrameworkSystemActions::chooseFile (const juce::String& title,
     chooser = std::make_unique<juce::FileChooser> (title, startFolder, pattern);
 
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [onResult = std::move (onResult)] (const juce::FileChooser& finished)
-                          {
+                          [onResult = std::move (onResult)] (const juce::FileChooser& finished) {
                               // A cancelled chooser has no results; getResult() is then invalid.
                               if (onResult)
                                   onResult (finished.getResult());

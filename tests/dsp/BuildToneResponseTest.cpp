@@ -21,8 +21,18 @@ using namespace helpers::response;
 namespace
 {
 
-enum Character { warm, grit, heavy };
-enum Filter { lowpass, highpass, peak };
+enum Character
+{
+    warm,
+    grit,
+    heavy
+};
+enum Filter
+{
+    lowpass,
+    highpass,
+    peak
+};
 
 // One resting setting: a single character and a single filter at full weight.
 struct Setting
@@ -166,8 +176,7 @@ std::vector<double> run (const Setting& s, const std::vector<double>& x)
 struct Measured
 {
     explicit Measured (const Setting& s, const std::vector<Tone>& parts, double offset = 0.0)
-        : fs (s.sampleRate), settle ((std::size_t) fs), span ((std::size_t) (fs / 2.0)),
-          output (run (s, tones (parts, offset, fs, settle + span)))
+        : fs (s.sampleRate), settle ((std::size_t) fs), span ((std::size_t) (fs / 2.0)), output (run (s, tones (parts, offset, fs, settle + span)))
     {
     }
 
@@ -197,25 +206,22 @@ TEST (BuildToneResponse, ToneSweepAndShelfFollowTheirFormulas)
     const double series2900 = buildForFundamental (2900.0);
     const double series2500 = buildForFundamental (2500.0);
     const Case cases[] = {
-        { "low-pass closed at 180 Hz",             48000.0, lowpass,  0.0,   false, { 60.0, 180.0, 360.0, 2000.0 } },
-        { "low-pass half-way at 1800 Hz",          48000.0, lowpass,  0.39,  false, { 600.0, 1800.0, 3600.0, 9000.0 } },
-        { "low-pass with the dry blend",           48000.0, lowpass,  0.66,  false, { 1000.0, 8000.0, 15000.0, 20000.0 } },
-        { "low-pass open, half the shelf",         48000.0, lowpass,  0.875, false, { 100.0, 1000.0, 2500.0, 8000.0, 16000.0 } },
-        { "low-pass open, full +10 dB shelf",      48000.0, lowpass,  1.0,   false, { 100.0, 1000.0, 2500.0, 8000.0, 16000.0 } },
-        { "low-pass sweep end at 44.1 kHz",        44100.0, lowpass,  0.7,   false, { 4000.0, 12000.0, 17640.0 } },
-        { "low-pass ceiling at 0.4 fs (32 kHz)",   32000.0, lowpass,  0.5,   false, { 1000.0, 3000.0, 9000.0 } },
-        { "high-pass closed at 12 kHz",            48000.0, highpass, 0.0,   false, { 3000.0, 6000.0, 12000.0, 18000.0 } },
-        { "high-pass half-way at 848.5 Hz",        48000.0, highpass, 0.39,  false, { 200.0, 848.5, 3000.0 } },
-        { "high-pass at 96 kHz",                   96000.0, highpass, 0.2,   false, { 1000.0, 3000.0, 4315.0, 10000.0 } },
-        { "high-pass open, bass and treble shelf", 48000.0, highpass, 1.0,   false, { 40.0, 150.0, 700.0, 2500.0, 10000.0 } },
-        { "peak bell at 578.3 Hz",                 48000.0, peak,     0.39,  false, { 200.0, 578.3, 1500.0 } },
-        { "peak bell at 9 kHz with the shelf",     48000.0, peak,     1.0,   false, { 3000.0, 9000.0, 14000.0 } },
-        { "harmonic series on 400 Hz",             48000.0, peak,     series400, true,
-          { 400.0, 600.0, 800.0, 1200.0, 1600.0, 2000.0, 2400.0, 2600.0 } },
-        { "harmonic partials fading near 0.4 fs",  48000.0, peak,     series2900, true,
-          { 2900.0, 14500.0, 17400.0 } },
-        { "harmonic partials fading at 44.1 kHz",  44100.0, peak,     series2500, true,
-          { 2500.0, 12500.0, 15000.0 } },
+        { "low-pass closed at 180 Hz", 48000.0, lowpass, 0.0, false, { 60.0, 180.0, 360.0, 2000.0 } },
+        { "low-pass half-way at 1800 Hz", 48000.0, lowpass, 0.39, false, { 600.0, 1800.0, 3600.0, 9000.0 } },
+        { "low-pass with the dry blend", 48000.0, lowpass, 0.66, false, { 1000.0, 8000.0, 15000.0, 20000.0 } },
+        { "low-pass open, half the shelf", 48000.0, lowpass, 0.875, false, { 100.0, 1000.0, 2500.0, 8000.0, 16000.0 } },
+        { "low-pass open, full +10 dB shelf", 48000.0, lowpass, 1.0, false, { 100.0, 1000.0, 2500.0, 8000.0, 16000.0 } },
+        { "low-pass sweep end at 44.1 kHz", 44100.0, lowpass, 0.7, false, { 4000.0, 12000.0, 17640.0 } },
+        { "low-pass ceiling at 0.4 fs (32 kHz)", 32000.0, lowpass, 0.5, false, { 1000.0, 3000.0, 9000.0 } },
+        { "high-pass closed at 12 kHz", 48000.0, highpass, 0.0, false, { 3000.0, 6000.0, 12000.0, 18000.0 } },
+        { "high-pass half-way at 848.5 Hz", 48000.0, highpass, 0.39, false, { 200.0, 848.5, 3000.0 } },
+        { "high-pass at 96 kHz", 96000.0, highpass, 0.2, false, { 1000.0, 3000.0, 4315.0, 10000.0 } },
+        { "high-pass open, bass and treble shelf", 48000.0, highpass, 1.0, false, { 40.0, 150.0, 700.0, 2500.0, 10000.0 } },
+        { "peak bell at 578.3 Hz", 48000.0, peak, 0.39, false, { 200.0, 578.3, 1500.0 } },
+        { "peak bell at 9 kHz with the shelf", 48000.0, peak, 1.0, false, { 3000.0, 9000.0, 14000.0 } },
+        { "harmonic series on 400 Hz", 48000.0, peak, series400, true, { 400.0, 600.0, 800.0, 1200.0, 1600.0, 2000.0, 2400.0, 2600.0 } },
+        { "harmonic partials fading near 0.4 fs", 48000.0, peak, series2900, true, { 2900.0, 14500.0, 17400.0 } },
+        { "harmonic partials fading at 44.1 kHz", 44100.0, peak, series2500, true, { 2500.0, 12500.0, 15000.0 } },
     };
 
     for (const auto& c : cases)
@@ -252,15 +258,15 @@ TEST (BuildToneResponse, DriveStageSmallSignalResponse)
         double drive, probe, reference;
     };
     const Case cases[] = {
-        { "Warm, full drive: the 12 Hz DC blocker",  48000.0, warm, 1.0, 12.0, 1000.0 },
-        { "Warm, full drive, 30 Hz",                 48000.0, warm, 1.0, 30.0, 1000.0 },
-        { "Warm, drive 0.3: shaped against dry",     48000.0, warm, 0.3, 12.0, 1000.0 },
-        { "Warm at 96 kHz",                          96000.0, warm, 0.6, 15.0, 1000.0 },
-        { "Grit, full drive: the 1600 Hz tilt",      48000.0, grit, 1.0, 6000.0, 200.0 },
-        { "Grit, full drive, 1600 Hz",               48000.0, grit, 1.0, 1600.0, 200.0 },
-        { "Grit, drive 0.5",                         48000.0, grit, 0.5, 8000.0, 200.0 },
-        { "Grit, drive 0.1: mostly dry",             48000.0, grit, 0.1, 12000.0, 300.0 },
-        { "Grit at 44.1 kHz",                        44100.0, grit, 0.8, 5000.0, 300.0 },
+        { "Warm, full drive: the 12 Hz DC blocker", 48000.0, warm, 1.0, 12.0, 1000.0 },
+        { "Warm, full drive, 30 Hz", 48000.0, warm, 1.0, 30.0, 1000.0 },
+        { "Warm, drive 0.3: shaped against dry", 48000.0, warm, 0.3, 12.0, 1000.0 },
+        { "Warm at 96 kHz", 96000.0, warm, 0.6, 15.0, 1000.0 },
+        { "Grit, full drive: the 1600 Hz tilt", 48000.0, grit, 1.0, 6000.0, 200.0 },
+        { "Grit, full drive, 1600 Hz", 48000.0, grit, 1.0, 1600.0, 200.0 },
+        { "Grit, drive 0.5", 48000.0, grit, 0.5, 8000.0, 200.0 },
+        { "Grit, drive 0.1: mostly dry", 48000.0, grit, 0.1, 12000.0, 300.0 },
+        { "Grit at 44.1 kHz", 44100.0, grit, 0.8, 5000.0, 300.0 },
     };
 
     for (const auto& c : cases)
@@ -298,12 +304,12 @@ TEST (BuildToneResponse, DriveHarmonicsFollowTheShaperCurves)
         double amplitude, frequency;
     };
     const Case cases[] = {
-        { "Warm, gentle",         48000.0, warm, 0.01, 150.0 },
-        { "Warm, saturating",     48000.0, warm, 0.05, 150.0 },
-        { "Warm at 96 kHz",       96000.0, warm, 0.03, 200.0 },
+        { "Warm, gentle", 48000.0, warm, 0.01, 150.0 },
+        { "Warm, saturating", 48000.0, warm, 0.05, 150.0 },
+        { "Warm at 96 kHz", 96000.0, warm, 0.03, 200.0 },
         { "Grit inside the clip", 48000.0, grit, 0.012, 150.0 },
-        { "Grit clipping",        48000.0, grit, 0.04, 150.0 },
-        { "Grit at 44.1 kHz",     44100.0, grit, 0.02, 210.0 },
+        { "Grit clipping", 48000.0, grit, 0.04, 150.0 },
+        { "Grit at 44.1 kHz", 44100.0, grit, 0.02, 210.0 },
     };
 
     for (const auto& c : cases)
@@ -320,12 +326,10 @@ TEST (BuildToneResponse, DriveHarmonicsFollowTheShaperCurves)
         // The level at the shaper and the linear parts after it.
         const double level = c.character == warm ? 29.0 * c.amplitude
                                                  : 41.0 * std::abs (gritEmphasis (1.0, c.frequency, fs)) * c.amplitude;
-        const auto after = [&] (double f)
-        {
+        const auto after = [&] (double f) {
             return std::abs (toneResponse (s, f)) * (c.character == warm ? std::abs (warmDcBlocker (f, fs)) : 1.0);
         };
-        const auto coefficient = [&] (int k)
-        {
+        const auto coefficient = [&] (int k) {
             return c.character == warm ? harmonicOf (warmCurve, level, k) : harmonicOf (gritCurve, level, k);
         };
 

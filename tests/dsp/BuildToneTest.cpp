@@ -20,12 +20,22 @@ struct Settings
 {
     double build = 0.0;
     double drive = 0.0;
-    double character[3] = { 1.0, 0.0, 0.0 };   // Warm, Grit, Heavy
-    double filter[3] = { 1.0, 0.0, 0.0 };      // Low-pass, High-pass, Peak
+    double character[3] = { 1.0, 0.0, 0.0 }; // Warm, Grit, Heavy
+    double filter[3] = { 1.0, 0.0, 0.0 };    // Low-pass, High-pass, Peak
     bool harmonic = false;
 
-    Settings& withCharacter (int index) { character[0] = character[1] = character[2] = 0.0; character[index] = 1.0; return *this; }
-    Settings& withFilter (int index) { filter[0] = filter[1] = filter[2] = 0.0; filter[index] = 1.0; return *this; }
+    Settings& withCharacter (int index)
+    {
+        character[0] = character[1] = character[2] = 0.0;
+        character[index] = 1.0;
+        return *this;
+    }
+    Settings& withFilter (int index)
+    {
+        filter[0] = filter[1] = filter[2] = 0.0;
+        filter[index] = 1.0;
+        return *this;
+    }
 };
 
 // The stage is large; tests keep it on the heap.
@@ -98,7 +108,10 @@ TEST (BuildTone, LowPassSweepEndsAtTheRatesCeiling)
 {
     // At Build 0.5 the sweep is 0.5 / 0.78 of the way up its exponential path
     // to min(0.4 fs, 18 kHz), and the dry blend has not started yet.
-    struct Case { double rate, end; };
+    struct Case
+    {
+        double rate, end;
+    };
     for (const auto& c : { Case { 48000.0, 18000.0 }, Case { 44100.0, 17640.0 }, Case { 32000.0, 12800.0 } })
     {
         Settings s = Settings().withFilter (0);
@@ -147,7 +160,11 @@ TEST (BuildTone, DryBlendAndExcitementAmounts)
     // DC through the high-pass: the filter itself passes nothing, so what
     // remains is the dry blend (and at Build 0.875 the +6 dB bass shelf,
     // scaled by the excitement amount).
-    struct Case { double build, expected; const char* name; };
+    struct Case
+    {
+        double build, expected;
+        const char* name;
+    };
     const Case cases[] = {
         { 0.665, 0.5, "dry blend 0.5 at Build 0.665" },
         { 0.875, 1.0 + 0.5 * 0.9952623149688795, "excitement 0.5 at Build 0.875" },
@@ -201,8 +218,7 @@ TEST (BuildTone, CoefficientsFollowBuildEvery32Frames)
     // Build moves from 0 to 0.5 (the dry blend stays 0 on both sides): the
     // filters take the new value at the next multiple of 32 frames.
     const auto x = helpers::sine (700.0, 0.3, 48000.0, 300);
-    const auto runWithChangeAt = [&] (std::size_t frame)
-    {
+    const auto runWithChangeAt = [&] (std::size_t frame) {
         auto stage = preparedStage (48000.0);
         std::vector<double> y (x.size());
         const double character[3] = { 1.0, 0.0, 0.0 };
@@ -231,7 +247,7 @@ TEST (BuildTone, FirstFrameWithSignalSetsTheCompensationAtOnce)
 
     for (const int quietFrames : { 0, 100 })
     {
-        std::vector<double> x (static_cast<std::size_t> (quietFrames), 1.0e-6);   // below the 1e-10 power gate
+        std::vector<double> x (static_cast<std::size_t> (quietFrames), 1.0e-6); // below the 1e-10 power gate
         for (int n = 0; n < 2000; ++n)
             x.push_back (0.5 * std::sin (2.0 * pi * 200.0 * n / 48000.0) + 0.3);
 
@@ -345,8 +361,7 @@ TEST (BuildTone, HarmonicModeCrossfadesAndClearsTheResonators)
     // On for a while, off until the mix has been 0 for a while, on again
     // (switching at multiples of 32 frames): exactly like a stage whose
     // resonators never ran, so they were cleared when the mix reached 0.
-    const auto run = [&] (bool firstOn)
-    {
+    const auto run = [&] (bool firstOn) {
         auto stage = preparedStage (48000.0);
         std::vector<double> y (x.size());
         for (std::size_t n = 0; n < x.size(); ++n)
@@ -368,7 +383,11 @@ TEST (BuildTone, HeavyWaitsOutTheModelsWarmUp)
 {
     // A 1 kHz sine has no content below 100 Hz: during the drive model's
     // warm-up Heavy is silent, from the next frame on the network is heard.
-    struct Case { double rate; int warmUp; };
+    struct Case
+    {
+        double rate;
+        int warmUp;
+    };
     for (const auto& c : { Case { 48000.0, 512 }, Case { 44100.0, 471 } })
     {
         auto stage = preparedStage (c.rate);

@@ -26,7 +26,7 @@ double testInput (int n, double sampleRate)
 {
     const double t = n / sampleRate;
     return 0.4 * std::sin (2.0 * pi * 55.0 * t) + 0.3 * std::sin (2.0 * pi * 1234.5 * t)
-           + 0.05 * std::sin (2.0 * pi * 7000.0 * t);
+         + 0.05 * std::sin (2.0 * pi * 7000.0 * t);
 }
 
 // The 100 Hz Butterworth pair built here from its textbook formulas, so the
@@ -83,7 +83,11 @@ TEST (DriveCore, CompandingCurve)
 TEST (DriveCore, ConstructedCrossoverIsThe48kHzButterworthPair)
 {
     const Core core;
-    struct Expected { const char* name; double b0, b1, b2; };
+    struct Expected
+    {
+        const char* name;
+        double b0, b1, b2;
+    };
     const Expected low { "low-pass", 4.2443368140232844e-05, 8.488673628046569e-05, 4.2443368140232844e-05 };
     const Expected high { "high-pass", 0.9907866979404267, -1.9815733958808535, 0.9907866979404267 };
 
@@ -155,7 +159,7 @@ TEST (DriveCore, TapsAt44kAreInterpolatedBetweenNeighbours)
     EXPECT_DOUBLE_EQ (core->tapFraction (1), 0.91875);
     EXPECT_EQ (core->tapDelay (2), 1);
     EXPECT_DOUBLE_EQ (core->tapFraction (2), 0.8375);
-    EXPECT_EQ (core->tapDelay (37), 470);   // 512 frames at 48 kHz = 470.4 frames
+    EXPECT_EQ (core->tapDelay (37), 470); // 512 frames at 48 kHz = 470.4 frames
     EXPECT_NEAR (core->tapFraction (37), 0.4, 1e-12);
 
     // Tap 0 is the newest high-band sample; tap 1 lies 0.91875 of the way
@@ -191,7 +195,10 @@ TEST (DriveCore, TapsAt48kReadWholeEarlierSamples)
 
 TEST (DriveCore, RatesOutsideTheRangeActAsTheNearestLimit)
 {
-    struct Case { double rate, limit; };
+    struct Case
+    {
+        double rate, limit;
+    };
     for (const auto& c : { Case { 22050.0, 32000.0 }, Case { 11025.0, 32000.0 }, Case { 250000.0, 192000.0 } })
     {
         auto core = preparedCore (c.rate);
@@ -224,7 +231,10 @@ TEST (DriveCore, RatesOutsideTheRangeActAsTheNearestLimit)
 TEST (DriveCore, PairProcessingMatchesSingleModels)
 {
     // The second model at another rate as well: a pair need not share taps.
-    struct Rates { double first, second; };
+    struct Rates
+    {
+        double first, second;
+    };
     for (const auto& r : { Rates { 44100.0, 44100.0 }, Rates { 48000.0, 48000.0 }, Rates { 96000.0, 96000.0 },
                            Rates { 32000.0, 32000.0 }, Rates { 44100.0, 48000.0 }, Rates { 96000.0, 88200.0 } })
     {
@@ -304,7 +314,7 @@ TEST (DriveActivation, FollowsTanhOverTheWholeRange)
 
     for (int n = -1100000; n <= 1100000; ++n)
     {
-        const double x = n * 1.0e-5 + 0.3e-6;   // off the table grid, both signs, beyond 8
+        const double x = n * 1.0e-5 + 0.3e-6; // off the table grid, both signs, beyond 8
         worst = std::max (worst, std::abs (activation (x) - std::tanh (x)));
     }
     EXPECT_LT (worst, 1e-11);
@@ -385,9 +395,9 @@ class DriveCharacter : public ::testing::TestWithParam<double>
 protected:
     struct Measurement
     {
-        double gain = 0.0;                 // fundamental out / in, before the +9 dB
-        double harmonics[8] {};            // dB re fundamental, index = harmonic number
-        double residual = 0.0;             // dB re fundamental: everything else
+        double gain = 0.0;      // fundamental out / in, before the +9 dB
+        double harmonics[8] {}; // dB re fundamental, index = harmonic number
+        double residual = 0.0;  // dB re fundamental: everything else
     };
 
     static Measurement measure (double sampleRate, double levelDb)

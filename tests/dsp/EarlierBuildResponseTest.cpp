@@ -20,14 +20,24 @@ using namespace helpers::response;
 namespace
 {
 
-enum Character { warm, grit, heavy };
-enum Filter { lowpass, highpass, peak };
+enum Character
+{
+    warm,
+    grit,
+    heavy
+};
+enum Filter
+{
+    lowpass,
+    highpass,
+    peak
+};
 
 struct Setting
 {
     double sampleRate = 48000.0;
     int character = warm;
-    double drive = 0.0;        // the effective drive: the link is off
+    double drive = 0.0; // the effective drive: the link is off
     int filter = lowpass;
     double build = 0.0;
     bool driveModel = false;
@@ -67,8 +77,7 @@ Complex earlierToneResponse (const Setting& s, double f)
 // The driven signal x + (shaped - x) d as a curve of x.
 double drivenCurve (const Setting& s, double x)
 {
-    const auto softClip = [] (double u)
-    {
+    const auto softClip = [] (double u) {
         u = std::clamp (u, -3.0, 3.0);
         return u * (u * u + 27.0) / (9.0 * u * u + 27.0);
     };
@@ -136,8 +145,7 @@ std::vector<double> run (const Setting& s, double frequency, double amplitude, s
 struct Measured
 {
     Measured (const Setting& s, double frequency, double amplitude)
-        : fs (s.sampleRate), settle ((std::size_t) fs), span ((std::size_t) (fs / 2.0)),
-          output (run (s, frequency, amplitude, settle + span))
+        : fs (s.sampleRate), settle ((std::size_t) fs), span ((std::size_t) (fs / 2.0)), output (run (s, frequency, amplitude, settle + span))
     {
     }
 
@@ -164,20 +172,20 @@ TEST (EarlierBuildResponse, SweepLateFactorAndPresenceFollowTheirFormulas)
         std::vector<double> probes;
     };
     const Case cases[] = {
-        { "low-pass closed at 180 Hz",               48000.0, lowpass,  0.0,   false, { 60.0, 180.0, 500.0, 2000.0 } },
-        { "low-pass half-way at 1697 Hz",            48000.0, lowpass,  0.5,   false, { 500.0, 1697.0, 5000.0 } },
-        { "low-pass just below the late factor",     48000.0, lowpass,  0.84,  false, { 2000.0, 7700.0, 15000.0 } },
-        { "low-pass sweep end at 0.4 fs (32 kHz)",   32000.0, lowpass,  0.8,   false, { 1000.0, 4000.0, 9000.0 } },
-        { "late factor 0.5, a quarter of the lift",  48000.0, lowpass,  0.925, false, { 200.0, 2500.0, 8000.0, 16000.0 } },
-        { "fully open with the +10 dB lift",         48000.0, lowpass,  1.0,   false, { 200.0, 2500.0, 10000.0 } },
-        { "presence at 0.1 fs (22.05 kHz)",          22050.0, lowpass,  1.0,   false, { 500.0, 2205.0, 6000.0 } },
-        { "drive model on: no presence lift",        48000.0, lowpass,  0.925, true,  { 200.0, 2500.0, 8000.0 } },
-        { "high-pass closed at 8 kHz",               48000.0, highpass, 0.0,   false, { 2000.0, 8000.0, 15000.0 } },
-        { "high-pass half-way at 400 Hz",            48000.0, highpass, 0.5,   false, { 100.0, 400.0, 2000.0 } },
-        { "high-pass at 32 kHz",                     32000.0, highpass, 0.1,   false, { 1000.0, 4900.0, 12000.0 } },
-        { "high-pass with late factor 0.5",          48000.0, highpass, 0.925, false, { 30.0, 100.0, 1000.0 } },
-        { "peak band at Build 0.3",                  48000.0, peak,     0.3,   false, { 200.0, 700.0, 3000.0 } },
-        { "peak band with late factor 0.5",          48000.0, peak,     0.925, false, { 1000.0, 8000.0, 16000.0 } },
+        { "low-pass closed at 180 Hz", 48000.0, lowpass, 0.0, false, { 60.0, 180.0, 500.0, 2000.0 } },
+        { "low-pass half-way at 1697 Hz", 48000.0, lowpass, 0.5, false, { 500.0, 1697.0, 5000.0 } },
+        { "low-pass just below the late factor", 48000.0, lowpass, 0.84, false, { 2000.0, 7700.0, 15000.0 } },
+        { "low-pass sweep end at 0.4 fs (32 kHz)", 32000.0, lowpass, 0.8, false, { 1000.0, 4000.0, 9000.0 } },
+        { "late factor 0.5, a quarter of the lift", 48000.0, lowpass, 0.925, false, { 200.0, 2500.0, 8000.0, 16000.0 } },
+        { "fully open with the +10 dB lift", 48000.0, lowpass, 1.0, false, { 200.0, 2500.0, 10000.0 } },
+        { "presence at 0.1 fs (22.05 kHz)", 22050.0, lowpass, 1.0, false, { 500.0, 2205.0, 6000.0 } },
+        { "drive model on: no presence lift", 48000.0, lowpass, 0.925, true, { 200.0, 2500.0, 8000.0 } },
+        { "high-pass closed at 8 kHz", 48000.0, highpass, 0.0, false, { 2000.0, 8000.0, 15000.0 } },
+        { "high-pass half-way at 400 Hz", 48000.0, highpass, 0.5, false, { 100.0, 400.0, 2000.0 } },
+        { "high-pass at 32 kHz", 32000.0, highpass, 0.1, false, { 1000.0, 4900.0, 12000.0 } },
+        { "high-pass with late factor 0.5", 48000.0, highpass, 0.925, false, { 30.0, 100.0, 1000.0 } },
+        { "peak band at Build 0.3", 48000.0, peak, 0.3, false, { 200.0, 700.0, 3000.0 } },
+        { "peak band with late factor 0.5", 48000.0, peak, 0.925, false, { 1000.0, 8000.0, 16000.0 } },
     };
 
     for (const auto& c : cases)
@@ -212,13 +220,13 @@ TEST (EarlierBuildResponse, DriveGainsMakeUpAndHarmonics)
         double drive, amplitude;
     };
     const Case cases[] = {
-        { "Warm, quiet",         warm,  0.6, 1.0e-4 },
-        { "Warm, loud",          warm,  0.8, 0.5 },
-        { "Grit, quiet",         grit,  0.5, 1.0e-4 },
-        { "Grit, loud",          grit,  0.5, 0.3 },
-        { "Heavy, quiet",        heavy, 0.4, 1.0e-4 },
-        { "Heavy, loud",         heavy, 0.4, 0.2 },
-        { "Heavy, full drive",   heavy, 1.0, 0.2 },
+        { "Warm, quiet", warm, 0.6, 1.0e-4 },
+        { "Warm, loud", warm, 0.8, 0.5 },
+        { "Grit, quiet", grit, 0.5, 1.0e-4 },
+        { "Grit, loud", grit, 0.5, 0.3 },
+        { "Heavy, quiet", heavy, 0.4, 1.0e-4 },
+        { "Heavy, loud", heavy, 0.4, 0.2 },
+        { "Heavy, full drive", heavy, 1.0, 0.2 },
     };
     const double f = 300.0;
 
@@ -260,8 +268,7 @@ TEST (EarlierBuildResponse, SweepCoefficientGlidesWithA10msTimeConstant)
 
     const double target = 1.0 - std::exp (-2.0 * pi * 180.0 * std::pow (16000.0 / 180.0, 0.8) / fs);
     const auto pairGain = [f, fs] (double k) { return std::norm (onePole (k, unitDelay (f, fs))); };
-    const auto coefficientAt = [&] (double ms)
-    {
+    const auto coefficientAt = [&] (double ms) {
         const std::size_t span = 96;
         const double g = std::abs (helpers::phasor (y, f, fs, (std::size_t) (ms * fs / 1000.0) - span / 2, span)) / 0.3;
         double lo = 0.0, hi = 1.0;

@@ -125,7 +125,13 @@ TEST (EngineBuild, DriveLinkRampsDriveWithTheSquareOfBuild)
 {
     // Once every control has settled, the engine's output is the Build tone
     // stage's output for the effective drive d.
-    struct Case { const char* name; double buildPct, drivePct; bool link; double d; };
+    struct Case
+    {
+        const char* name;
+        double buildPct, drivePct;
+        bool link;
+        double d;
+    };
     const Case cases[] = {
         { "link on, Build 0", 0.0, 100.0, true, 0.0 },
         { "link on, Build 50", 50.0, 100.0, true, 0.25 },
@@ -200,8 +206,7 @@ TEST (EngineBuild, TransportStopFadesOutAndResetsTheStage)
     // Heavy with the link off, a stop of 0.1 s in the middle: afterwards the
     // engine sounds exactly like a freshly prepared one started at the same
     // position, so the stage (and its drive models) were reset.
-    const auto configure = [] (BuildHarness& h)
-    {
+    const auto configure = [] (BuildHarness& h) {
         h.parameters.depthPct = 100.0;
         h.parameters.driveLink = false;
         h.parameters.driveCharacter = 2;
@@ -252,13 +257,13 @@ TEST (EngineBuild, FirstBlockAfterPrepareUsesTheChosenCharacterAndFilter)
     // the stage's output for exactly those weights, blended in by the fade
     // and driven by the drive link's 10 ms release.
     BuildHarness h;
-    h.parameters.depthPct = 100.0;                 // the engine's initial depth: no glide
+    h.parameters.depthPct = 100.0; // the engine's initial depth: no glide
     h.parameters.buildPct = 0.0;
-    h.parameters.drivePct = 35.0;                  // the initial drive amount: no glide
-    h.parameters.driveLink = false;                // the link mix ramps from 1 to 0
+    h.parameters.drivePct = 35.0;   // the initial drive amount: no glide
+    h.parameters.driveLink = false; // the link mix ramps from 1 to 0
     h.parameters.driveCharacter = 1;
     h.parameters.filterType = 1;
-    h.timing.ppqPosition = 0.05;                   // inside the pulse window: gain 1 there
+    h.timing.ppqPosition = 0.05; // inside the pulse window: gain 1 there
     h.run (400, sineInput, 1);
 
     auto stage = std::make_unique<pulse::BuildTone>();
@@ -287,7 +292,7 @@ TEST (EngineBuild, EarlierRevisionAtFullBuildPassesTheDrivenSignal)
     {
         BuildHarness h (false);
         h.parameters.buildPct = 100.0;
-        h.parameters.drivePct = 50.0;              // link on: d = 0.5
+        h.parameters.drivePct = 50.0; // link on: d = 0.5
         h.parameters.driveCharacter = 0;
         h.parameters.filterType = filter;
         h.run (12000, sineInput, 1);
@@ -303,17 +308,16 @@ TEST (EngineBuild, EarlierRevisionAtFullBuildPassesTheDrivenSignal)
 
     // Without the drive model the Low-pass output gets the presence lift: the
     // content above 2.5 kHz rises by up to 10 dB.
-    const auto gainAt = [] (double f, bool driveModel)
-    {
+    const auto gainAt = [] (double f, bool driveModel) {
         BuildHarness h (false);
         h.parameters.driveModel = driveModel;
         h.parameters.buildPct = 100.0;
-        h.parameters.drivePct = 0.0;               // d = 0: y = x
-        h.run (24000, [f] (long n, int) { return 0.3 * std::sin (2.0 * pi * f * n / fs); }, 1);
+        h.parameters.drivePct = 0.0; // d = 0: y = x
+        h.run (
+            24000, [f] (long n, int) { return 0.3 * std::sin (2.0 * pi * f * n / fs); }, 1);
         return helpers::amplitude (h.outLeft, f, fs, 12000) / 0.3;
     };
-    const auto lifted = [] (double f)
-    {
+    const auto lifted = [] (double f) {
         // y + (sqrt 10 - 1) (y - v), v the trapezoidal one-pole low-pass at 2.5 kHz.
         const double g = std::tan (pi * 2500.0 / fs);
         const std::complex<double> z1 = std::polar (1.0, -2.0 * pi * f / fs);
@@ -370,7 +374,8 @@ TEST (EngineBuild, EarlierRevisionDriveModelWarmsUpAfterEngagement)
     h.parameters.buildPct = 100.0;
     h.parameters.drivePct = 100.0;
     h.parameters.driveCharacter = 2;
-    h.run (2048, [] (long n, int) { return 0.5 * std::sin (2.0 * pi * 1000.0 * n / fs); }, 1);
+    h.run (
+        2048, [] (long n, int) { return 0.5 * std::sin (2.0 * pi * 1000.0 * n / fs); }, 1);
 
     double beforeEnd = 0.0;
     for (size_t n = 490; n < 512; ++n)
@@ -383,7 +388,8 @@ TEST (EngineBuild, EarlierRevisionDriveModelWarmsUpAfterEngagement)
     BuildHarness shaped (false);
     shaped.parameters = h.parameters;
     shaped.parameters.driveModel = false;
-    shaped.run (2048, [] (long n, int) { return 0.5 * std::sin (2.0 * pi * 1000.0 * n / fs); }, 1);
+    shaped.run (
+        2048, [] (long n, int) { return 0.5 * std::sin (2.0 * pi * 1000.0 * n / fs); }, 1);
     double early = 0.0;
     for (size_t n = 490; n < 512; ++n)
         early = std::max (early, std::abs (shaped.outLeft[n]));

@@ -8,7 +8,7 @@ namespace
 {
 
 constexpr double fs = 48000.0;
-constexpr int samplesPerBeat = 24000;   // 120 BPM at 48 kHz
+constexpr int samplesPerBeat = 24000; // 120 BPM at 48 kHz
 
 // Samples at which a new cycle's rise starts: the gain leaves an exact 0.
 std::vector<long> onsets (const std::vector<float>& gains)
@@ -80,11 +80,11 @@ TEST (EngineClock, EnvelopeValuesAtTheDefaultRate)
     h.run (48000);
 
     const auto& g = h.gainLeft;
-    const size_t cycle = 24000;                 // a cycle start, smoothing long settled
-    EXPECT_NEAR (g[cycle + 120], 0.7, 1e-5);    // half-way through the attack
-    EXPECT_NEAR (g[cycle + 1000], 1.0, 1e-6);   // hold
-    EXPECT_NEAR (g[cycle + 7800 - 960], 0.7, 1e-5);  // half-way through the release (window ends at 7800)
-    EXPECT_NEAR (g[cycle + 9000], 0.4, 1e-6);   // the gap sits at 1 - depth
+    const size_t cycle = 24000;                     // a cycle start, smoothing long settled
+    EXPECT_NEAR (g[cycle + 120], 0.7, 1e-5);        // half-way through the attack
+    EXPECT_NEAR (g[cycle + 1000], 1.0, 1e-6);       // hold
+    EXPECT_NEAR (g[cycle + 7800 - 960], 0.7, 1e-5); // half-way through the release (window ends at 7800)
+    EXPECT_NEAR (g[cycle + 9000], 0.4, 1e-6);       // the gap sits at 1 - depth
 }
 
 TEST (EngineClock, AttackAndReleaseShrinkTogetherToFitTheWindow)
@@ -113,7 +113,7 @@ TEST (EngineClock, LongCyclesSoundForOneBarOnlyInTheCurrentRevision)
     {
         EngineHarness h (fs);
         h.parameters.soundRevision = current;
-        setRate (h.parameters, 1, 2);           // 2 bars
+        setRate (h.parameters, 1, 2); // 2 bars
         h.parameters.lengthPct = 100.0;
         h.run (8 * samplesPerBeat);
 
@@ -197,7 +197,7 @@ TEST (EngineClock, LoopJumpRestartsLongCyclesAndKeepsShortOnesOnTheGrid)
         h.timing.ppqPosition = 12.0;
         h.runUntilBeat (16.0);
         h.clear();
-        h.timing.ppqPosition = 6.0;             // the host loops back
+        h.timing.ppqPosition = 6.0; // the host loops back
         h.runUntilBeat (12.0);
 
         EXPECT_NEAR (h.gainLeft[h.sampleAt (c.probe, 6.0)], c.expected, 1e-6) << c.name << " at " << c.probe;
@@ -215,7 +215,7 @@ TEST (EngineClock, TransportStartJumpsToTheGridPhase)
 
     h.clear();
     h.timing.isPlaying = true;
-    h.timing.ppqPosition = 2.8;                 // in the gap of a 1/4 cycle
+    h.timing.ppqPosition = 2.8; // in the gap of a 1/4 cycle
     h.run (960);
     EXPECT_GT (h.gainLeft[10], 0.5f);
     EXPECT_EQ (h.gainLeft[49], 0.0f) << "the gain reaches the envelope within 1 ms";
@@ -227,7 +227,7 @@ TEST (EngineClock, TempoChangeWhilePlayingFollowsWithoutRestart)
     setRate (h.parameters, 0, 0);
     h.runUntilBeat (4.0);
     const size_t changeAt = h.gainLeft.size();
-    h.timing.bpm = 60.0;                         // one beat is now 48000 samples
+    h.timing.bpm = 60.0; // one beat is now 48000 samples
     h.run (3 * 48000 + 10);
 
     const auto starts = onsets (h.gainLeft);
@@ -248,7 +248,7 @@ TEST (EngineClock, EarlierRevisionTakesRateChangesAtTheNextBeat)
     h.parameters.soundRevision = false;
     setRate (h.parameters, 0, 0);
     h.runUntilBeat (5.3);
-    setRate (h.parameters, 2, 0);                // 1/16
+    setRate (h.parameters, 2, 0); // 1/16
     h.runUntilBeat (7.0);
 
     EXPECT_NEAR (h.gainLeft[h.sampleAt (5.8)], 0.0, 1e-6) << "1/4 until beat 6";

@@ -24,7 +24,7 @@ struct StartCase
     const char* name;
     double sampleRate;
     double bpm;
-    double offset;     // beats from where the previous block ended
+    double offset; // beats from where the previous block ended
     bool restarts;
 };
 
@@ -88,7 +88,7 @@ TEST (EngineJumpRule, EveryPassOfAShortLoopRestarts)
     ASSERT_EQ (h.gainLeft.back(), 0.0f);
 
     const double loopStart = h.timing.ppqPosition;
-    const int passSamples = (int) std::llround (1.0 / 16.0 / h.beatsPerSample());   // 1500 at 120 BPM
+    const int passSamples = (int) std::llround (1.0 / 16.0 / h.beatsPerSample()); // 1500 at 120 BPM
 
     // The first pass is plain playback into the loop; each later one begins
     // with the jump back.
@@ -96,7 +96,7 @@ TEST (EngineJumpRule, EveryPassOfAShortLoopRestarts)
     {
         h.clear();
         h.timing.ppqPosition = loopStart;
-        h.run (passSamples);   // in blocks of 512, the last one cut at the loop end
+        h.run (passSamples); // in blocks of 512, the last one cut at the loop end
 
         if (pass == 0)
             EXPECT_EQ (h.gainLeft[1000], 0.0f) << "before the first jump the gap goes on";
@@ -119,8 +119,7 @@ TEST (EngineJumpRule, RoundedStartsKeepALongCycleAndItsPendingSnap)
     const double bps = h.beatsPerSample();
     const int blockSize = 512;
     double exact = 0.0;
-    const auto runRounded = [&] (double untilBeat)
-    {
+    const auto runRounded = [&] (double untilBeat) {
         while (exact + blockSize * bps <= untilBeat)
         {
             h.timing.ppqPosition = std::round (exact * 960.0) / 960.0;

@@ -13,7 +13,7 @@ namespace
 
 constexpr double fs = 48000.0;
 constexpr double pi = 3.14159265358979323846;
-constexpr double samplesPerBeat = 24000.0;   // 120 BPM at 48 kHz
+constexpr double samplesPerBeat = 24000.0; // 120 BPM at 48 kHz
 
 void stop (EngineHarness& h)
 {
@@ -109,7 +109,7 @@ TEST (EngineRules, HzPanAlternatesSidesFromCycleToCycle)
     // so odd cycles move from left to right and even ones back.
     EngineHarness h (fs);
     h.parameters.rateModeHz = true;
-    h.parameters.rateHz = 10.0;                  // 4800 samples a cycle
+    h.parameters.rateHz = 10.0; // 4800 samples a cycle
     h.parameters.stereoMode = 1;
     h.parameters.stereoPhaseDeg = 180.0;
     h.parameters.depthPct = 0.0;
@@ -175,7 +175,7 @@ TEST (EngineRules, DrySignalWhereverTheClockStopsOrTheHostBypasses)
         h.parameters.buildPct = 60.0;
         h.parameters.drivePct = 80.0;
         h.parameters.driveCharacter = 0;
-        h.runUntilBeat (1.45);                   // in the gap of a 1/8 cycle
+        h.runUntilBeat (1.45); // in the gap of a 1/8 cycle
         ASSERT_LT (h.gainLeft.back(), 0.01f) << c.name;
 
         h.clear();

@@ -123,7 +123,7 @@ TEST (EngineStereo, PulseToPanCrossfadesLinearlyOverTenMilliseconds)
 {
     auto h = pulseWith (90.0, 0);
     h.parameters.depthPct = 0.0;
-    h.runUntilBeat (1.0);                        // c = 2: an even cycle start
+    h.runUntilBeat (1.0); // c = 2: an even cycle start
     const size_t switchAt = h.gainLeft.size();
     h.parameters.stereoMode = 1;
     h.run (960);

@@ -27,7 +27,7 @@ TEST (EngineTransport, StoppedSyncPassesTheDrySignalAtUnity)
 {
     EngineHarness h (fs);
     h.parameters.outputDb = -12.0;
-    h.runUntilBeat (0.45);                       // in the gap of a 1/8 cycle
+    h.runUntilBeat (0.45); // in the gap of a 1/8 cycle
     ASSERT_EQ (h.gainLeft.back(), 0.0f);
 
     h.clear();
@@ -60,14 +60,14 @@ TEST (EngineTransport, RunWhileStoppedContinuesFromWherePlaybackStopped)
     for (auto* h : { &stopped, &playing })
     {
         h->parameters.runWhileStopped = true;
-        h->parameters.rate = 0;                  // 1/4
+        h->parameters.rate = 0; // 1/4
         h->timing.bpm = 100.0;
         h->runUntilBeat (10.3);
         h->clear();
     }
 
     stop (stopped, true);
-    stopped.timing.ppqPosition = 3.0;           // where the host reports its stopped cursor
+    stopped.timing.ppqPosition = 3.0; // where the host reports its stopped cursor
     stopped.run (96000);
     playing.run (96000);
 
@@ -110,7 +110,7 @@ TEST (EngineTransport, HzModeRunsFreelyAndIgnoresTempoSettings)
     EngineHarness h (fs);
     h.parameters.rateModeHz = true;
     h.parameters.rateHz = 40.0;
-    h.parameters.extraRate = 2;                  // "2 bars"
+    h.parameters.extraRate = 2; // "2 bars"
     h.parameters.snapRate = true;
     stop (h, false);
     h.run (6000);
@@ -133,7 +133,10 @@ TEST (EngineTransport, HzModeRunsFreelyAndIgnoresTempoSettings)
 
 TEST (EngineTransport, HzRateIsClampedToItsRange)
 {
-    struct Case { double asked, acts; };
+    struct Case
+    {
+        double asked, acts;
+    };
     const Case cases[] = { { 0.001, 0.01 }, { -5.0, 0.01 }, { 90.0, 40.0 } };
 
     for (const auto& c : cases)
@@ -156,7 +159,7 @@ TEST (EngineTransport, HzRateChangeGlidesWithoutAPhaseJump)
 {
     EngineHarness h (fs);
     h.parameters.rateModeHz = true;
-    h.parameters.rateHz = 2.0;                   // 24000-sample cycles
+    h.parameters.rateHz = 2.0; // 24000-sample cycles
     stop (h, false);
     h.run (60000);
 
@@ -184,7 +187,7 @@ TEST (EngineTransport, EnteringHzStartsFromTheTempoClockPhase)
     h.parameters.rate = 0;
     h.timing.ppqPosition = 2.25;
     h.parameters.rateModeHz = true;
-    h.parameters.rateHz = 1.0;                   // 48000-sample cycles
+    h.parameters.rateHz = 1.0; // 48000-sample cycles
     h.run (60000);
 
     const auto starts = onsets (h.gainLeft);

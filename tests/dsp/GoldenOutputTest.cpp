@@ -294,7 +294,7 @@ std::uint64_t runModels (const ModelCase& c)
         else
         {
             hash.add (first->processSample (x0));
-            if (n % 3 != 0)   // the second model now and then skips a frame's turn
+            if (n % 3 != 0) // the second model now and then skips a frame's turn
                 hash.add (second->processSample (x1));
         }
     }

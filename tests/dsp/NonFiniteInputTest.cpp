@@ -21,15 +21,15 @@ namespace
 constexpr double fs = 48000.0;
 constexpr double pi = 3.14159265358979323846;
 constexpr int blockSize = 512;
-constexpr int badFrame = 700;          // in the second block
-constexpr int frames = 24000;          // half a second, long enough for every state to carry it
+constexpr int badFrame = 700; // in the second block
+constexpr int frames = 24000; // half a second, long enough for every state to carry it
 
 struct Path
 {
     const char* name;
     bool build;
-    int character;                     // Warm, Grit, Heavy
-    int filter;                        // Low-pass, High-pass, Peak
+    int character; // Warm, Grit, Heavy
+    int filter;    // Low-pass, High-pass, Peak
     bool harmonic;
 };
 
@@ -44,7 +44,7 @@ struct BadSample
 {
     const char* name;
     float value;
-    float takenAs;                      // what the engine processes instead
+    float takenAs; // what the engine processes instead
 };
 
 const BadSample badSamples[] = {
@@ -74,7 +74,7 @@ std::vector<float> render (const Path& path, bool currentRevision, int channels,
     p.driveModel = true;
     p.depthPct = 100.0;
     p.buildEnabled = path.build;
-    p.buildPct = 90.0;                  // past the point where the excitement shelf comes in
+    p.buildPct = 90.0; // past the point where the excitement shelf comes in
     p.drivePct = 100.0;
     p.driveLink = false;
     p.driveCharacter = path.character;
@@ -117,7 +117,7 @@ TEST (NonFiniteInput, IsTakenAsSilenceOrTheLargestInputAndLeavesNothingBehind)
                 for (const auto& bad : badSamples)
                 {
                     const auto where = std::string (path.name) + (currentRevision ? ", current" : ", earlier")
-                                       + " revision, " + (channels == 1 ? "mono" : "stereo") + ", " + bad.name;
+                                     + " revision, " + (channels == 1 ? "mono" : "stereo") + ", " + bad.name;
 
                     const auto hit = render (path, currentRevision, channels, bad.value);
                     const auto expected = render (path, currentRevision, channels, bad.takenAs);

@@ -64,11 +64,11 @@ TEST (PulseShape, EnvelopeRisesHoldsFallsAndRests)
     const auto at = [&] (double ms) { return pulse::shape::envelope (ms / cycleMs, cycleMs, f); };
 
     EXPECT_DOUBLE_EQ (at (0.0), 0.0);
-    EXPECT_DOUBLE_EQ (at (2.5), 0.5);                // half-way through the attack
+    EXPECT_DOUBLE_EQ (at (2.5), 0.5); // half-way through the attack
     EXPECT_DOUBLE_EQ (at (5.0), 1.0);
-    EXPECT_DOUBLE_EQ (at (100.0), 1.0);              // hold
-    EXPECT_NEAR (at (162.5 - 20.0), 0.5, 1e-12);     // half-way through the release
-    EXPECT_DOUBLE_EQ (at (162.5), 0.0);              // the gap starts at the window's end
+    EXPECT_DOUBLE_EQ (at (100.0), 1.0);          // hold
+    EXPECT_NEAR (at (162.5 - 20.0), 0.5, 1e-12); // half-way through the release
+    EXPECT_DOUBLE_EQ (at (162.5), 0.0);          // the gap starts at the window's end
     EXPECT_DOUBLE_EQ (at (200.0), 0.0);
 
     // Depth 60 %: 0.7 half-way up the attack, 0.4 in the gap.

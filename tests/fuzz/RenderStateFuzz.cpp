@@ -13,16 +13,16 @@
 
 namespace
 {
-    // Where the input files go: the folder tools/fuzz.sh made (memory-backed,
-    // since every input is written twice), else one of our own in /tmp.
-    juce::File scratchFolder()
-    {
-        const auto given = juce::SystemStats::getEnvironmentVariable ("THRENNOX_FUZZ_SCRATCH", {});
-        auto folder = given.isNotEmpty() ? juce::File (given)
-                                         : juce::File ("/tmp").getChildFile ("thrennox-fuzz-" + juce::String (static_cast<int> (getpid())));
-        fuzz::require (folder.createDirectory().wasOk(), "cannot make the scratch folder " + folder.getFullPathName().toStdString());
-        return folder;
-    }
+// Where the input files go: the folder tools/fuzz.sh made (memory-backed,
+// since every input is written twice), else one of our own in /tmp.
+juce::File scratchFolder()
+{
+    const auto given = juce::SystemStats::getEnvironmentVariable ("THRENNOX_FUZZ_SCRATCH", {});
+    auto folder = given.isNotEmpty() ? juce::File (given)
+                                     : juce::File ("/tmp").getChildFile ("thrennox-fuzz-" + juce::String (static_cast<int> (getpid())));
+    fuzz::require (folder.createDirectory().wasOk(), "cannot make the scratch folder " + folder.getFullPathName().toStdString());
+    return folder;
+}
 }
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)

@@ -54,14 +54,32 @@ public:
     {
         // Every parameter, flag and member away from its default and from
         // what most documents set, so that any partial change shows.
-        const struct { const char* id; float value; } home[] = {
-            { ids::rateDial, 1.0f },      { ids::timing, 2.0f },        { ids::snapRate, 1.0f },
-            { ids::attackMs, 123.25f },   { ids::releaseMs, 321.5f },   { ids::lengthPct, 33.25f },
-            { ids::depthPct, 44.5f },     { ids::stereoMode, 1.0f },    { ids::stereoPhase, 91.5f },
-            { ids::buildEnabled, 1.0f },  { ids::buildPct, 12.5f },     { ids::filterType, 1.0f },
-            { ids::harmonicMode, 1.0f },  { ids::drivePct, 77.75f },    { ids::driveCharacter, 1.0f },
-            { ids::driveLink, 0.0f },     { ids::outputDb, -7.25f },    { ids::bypass, 1.0f },
-            { ids::rateMode, 1.0f },      { ids::rateHz, 13.5f },       { ids::runWhileStopped, 0.0f },
+        const struct
+        {
+            const char* id;
+            float value;
+        } home[] = {
+            { ids::rateDial, 1.0f },
+            { ids::timing, 2.0f },
+            { ids::snapRate, 1.0f },
+            { ids::attackMs, 123.25f },
+            { ids::releaseMs, 321.5f },
+            { ids::lengthPct, 33.25f },
+            { ids::depthPct, 44.5f },
+            { ids::stereoMode, 1.0f },
+            { ids::stereoPhase, 91.5f },
+            { ids::buildEnabled, 1.0f },
+            { ids::buildPct, 12.5f },
+            { ids::filterType, 1.0f },
+            { ids::harmonicMode, 1.0f },
+            { ids::drivePct, 77.75f },
+            { ids::driveCharacter, 1.0f },
+            { ids::driveLink, 0.0f },
+            { ids::outputDb, -7.25f },
+            { ids::bypass, 1.0f },
+            { ids::rateMode, 1.0f },
+            { ids::rateHz, 13.5f },
+            { ids::runWhileStopped, 0.0f },
         };
 
         for (const auto& h : home)

@@ -13,7 +13,7 @@
 // a screen reader finds them, by their accessibility titles.
 struct EditorFixture : ProcessorFixture
 {
-    TemporaryHome home;   // the preset box lists the user folder: never the real one
+    TemporaryHome home; // the preset box lists the user folder: never the real one
     std::unique_ptr<ui::Editor> editor;
 
     void SetUp() override { open(); }

@@ -8,8 +8,18 @@
 // change and gesture end, in order, by parameter index.
 struct GestureRecorder final : juce::AudioProcessorListener
 {
-    enum Kind { begin, change, end };
-    struct Event { Kind kind; int index; float value; };
+    enum Kind
+    {
+        begin,
+        change,
+        end
+    };
+    struct Event
+    {
+        Kind kind;
+        int index;
+        float value;
+    };
 
     explicit GestureRecorder (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
     ~GestureRecorder() override { processor.removeListener (this); }

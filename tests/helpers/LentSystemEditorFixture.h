@@ -11,9 +11,9 @@
 
 namespace juce
 {
-    // The framework's own step of its message loop (the plug-in wrappers call
-    // it the same way); true when it dispatched something.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+// The framework's own step of its message loop (the plug-in wrappers call
+// it the same way); true when it dispatched something.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
 // An editor whose message boxes, file choices, folder reveals and open
@@ -154,8 +154,7 @@ struct LentSystemEditorFixture : EditorFixture
     int countNamed (const juce::String& name)
     {
         int count = 0;
-        std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
-        {
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c) {
             for (auto* child : c.getChildren())
             {
                 count += child->getName() == name ? 1 : 0;

@@ -23,9 +23,9 @@ struct ProcessorPicture
     bool operator== (const ProcessorPicture& other) const
     {
         return raw == other.raw && normalised == other.normalised
-               && independentPan == other.independentPan && soundRevision == other.soundRevision
-               && driveModel == other.driveModel && lastActiveDepth == other.lastActiveDepth
-               && editorWidth == other.editorWidth;
+            && independentPan == other.independentPan && soundRevision == other.soundRevision
+            && driveModel == other.driveModel && lastActiveDepth == other.lastActiveDepth
+            && editorWidth == other.editorWidth;
     }
 
     bool operator!= (const ProcessorPicture& other) const { return ! (*this == other); }

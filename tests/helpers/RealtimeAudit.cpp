@@ -17,47 +17,47 @@ extern "C"
 
 namespace
 {
-    thread_local bool active = false;
-    thread_local long allocations = 0;
-    thread_local long locks = 0;
+thread_local bool active = false;
+thread_local long allocations = 0;
+thread_local long locks = 0;
 
-    inline void countAllocation() noexcept
-    {
-        if (active)
-            ++allocations;
-    }
+inline void countAllocation() noexcept
+{
+    if (active)
+        ++allocations;
+}
 
-    inline void countLock() noexcept
-    {
-        if (active)
-            ++locks;
-    }
+inline void countLock() noexcept
+{
+    if (active)
+        ++locks;
+}
 
-    template <typename Function>
-    Function next (const char* name) noexcept
-    {
-        return reinterpret_cast<Function> (dlsym (RTLD_NEXT, name));
-    }
+template <typename Function>
+Function next (const char* name) noexcept
+{
+    return reinterpret_cast<Function> (dlsym (RTLD_NEXT, name));
+}
 }
 
 namespace audit
 {
-    void begin() noexcept
-    {
-        allocations = 0;
-        locks = 0;
-        active = true;
-    }
+void begin() noexcept
+{
+    allocations = 0;
+    locks = 0;
+    active = true;
+}
 
-    Counts end() noexcept
-    {
-        active = false;
-        return { allocations, locks };
-    }
+Counts end() noexcept
+{
+    active = false;
+    return { allocations, locks };
+}
 }
 
 //==============================================================================
-#if defined (__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's allocator must stay in place; it calls this hook for every
 // allocation (malloc, new and the aligned forms alike) on the allocating thread.
 extern "C" void __sanitizer_malloc_hook (const volatile void*, size_t)
@@ -67,10 +67,22 @@ extern "C" void __sanitizer_malloc_hook (const volatile void*, size_t)
 #else
 extern "C"
 {
-    void* malloc (size_t size)              { countAllocation(); return __libc_malloc (size); }
-    void* calloc (size_t n, size_t size)    { countAllocation(); return __libc_calloc (n, size); }
-    void* realloc (void* p, size_t size)    { countAllocation(); return __libc_realloc (p, size); }
-    void free (void* p)                     { __libc_free (p); }
+    void* malloc (size_t size)
+    {
+        countAllocation();
+        return __libc_malloc (size);
+    }
+    void* calloc (size_t n, size_t size)
+    {
+        countAllocation();
+        return __libc_calloc (n, size);
+    }
+    void* realloc (void* p, size_t size)
+    {
+        countAllocation();
+        return __libc_realloc (p, size);
+    }
+    void free (void* p) { __libc_free (p); }
 
     int posix_memalign (void** out, size_t alignment, size_t size)
     {
@@ -79,7 +91,11 @@ extern "C"
         return *out != nullptr ? 0 : 12;
     }
 
-    void* aligned_alloc (size_t alignment, size_t size) { countAllocation(); return __libc_memalign (alignment, size); }
+    void* aligned_alloc (size_t alignment, size_t size)
+    {
+        countAllocation();
+        return __libc_memalign (alignment, size);
+    }
 }
 
 //==============================================================================
@@ -92,8 +108,16 @@ void* operator new (size_t size)
 }
 
 void* operator new[] (size_t size) { return operator new (size); }
-void* operator new (size_t size, const std::nothrow_t&) noexcept { countAllocation(); return __libc_malloc (size == 0 ? 1 : size); }
-void* operator new[] (size_t size, const std::nothrow_t&) noexcept { countAllocation(); return __libc_malloc (size == 0 ? 1 : size); }
+void* operator new (size_t size, const std::nothrow_t&) noexcept
+{
+    countAllocation();
+    return __libc_malloc (size == 0 ? 1 : size);
+}
+void* operator new[] (size_t size, const std::nothrow_t&) noexcept
+{
+    countAllocation();
+    return __libc_malloc (size == 0 ? 1 : size);
+}
 
 void* operator new (size_t size, std::align_val_t alignment)
 {

@@ -7,12 +7,12 @@
 // not only the plug-in's own.
 namespace audit
 {
-    struct Counts
-    {
-        long allocations = 0;
-        long locks = 0;
-    };
+struct Counts
+{
+    long allocations = 0;
+    long locks = 0;
+};
 
-    void begin() noexcept;
-    Counts end() noexcept;
+void begin() noexcept;
+Counts end() noexcept;
 }

@@ -22,7 +22,7 @@ struct ToolRun
 {
     bool finished = false;
     int exitCode = -1;
-    juce::String output;   // what the tool printed, standard output and error together
+    juce::String output; // what the tool printed, standard output and error together
 };
 
 inline ToolRun runCommand (const juce::StringArray& command,
@@ -86,7 +86,9 @@ private:
     static juce::File makeUnique()
     {
         auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                           .getChildFile ("thrennox-render-test-XXXXXX").getFullPathName().toStdString();
+                           .getChildFile ("thrennox-render-test-XXXXXX")
+                           .getFullPathName()
+                           .toStdString();
         if (mkdtemp (pattern.data()) == nullptr)
             return {};
         return juce::File (pattern);
@@ -162,8 +164,7 @@ inline juce::AudioBuffer<float> testSignal (int channels, int numSamples, double
         {
             const double t = i / sampleRate;
             const double f = 220.0 * (c + 1);
-            signal.setSample (c, i, static_cast<float> (0.3 * std::sin (twoPi * f * t) + 0.2 * std::sin (twoPi * 1.5 * f * t)
-                                                        + 0.05 * (noise.nextDouble() * 2.0 - 1.0)));
+            signal.setSample (c, i, static_cast<float> (0.3 * std::sin (twoPi * f * t) + 0.2 * std::sin (twoPi * 1.5 * f * t) + 0.05 * (noise.nextDouble() * 2.0 - 1.0)));
         }
 
     return signal;

@@ -17,7 +17,7 @@ namespace helpers
 
 struct Purity
 {
-    double worstSpurDb = -400.0;   // the strongest component apart from the tone
+    double worstSpurDb = -400.0; // the strongest component apart from the tone
     double worstSpurFrequency = 0.0;
 };
 
@@ -52,8 +52,7 @@ inline Purity measurePurity (const float* signal, int start, int frames, double 
     fftw_destroy_plan (plan);
 
     // A sine of amplitude a on a bin gives a·sum(w)/2 there.
-    const auto levelDb = [&] (int bin)
-    {
+    const auto levelDb = [&] (int bin) {
         const double amplitude = 2.0 * std::abs (spectrum[static_cast<size_t> (bin)]) / windowSum;
         return 20.0 * std::log10 (std::max (amplitude, 1.0e-20) / referenceAmplitude);
     };

@@ -151,7 +151,11 @@ public:
         return *this;
     }
 
-    Document& root (const juce::String& tag) { rootTag = tag; return *this; }
+    Document& root (const juce::String& tag)
+    {
+        rootTag = tag;
+        return *this;
+    }
 
     juce::String text() const
     {

@@ -38,10 +38,12 @@ private:
     static juce::File makeUnique()
     {
         auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                           .getChildFile ("thrennox-home-XXXXXX").getFullPathName().toStdString();
+                           .getChildFile ("thrennox-home-XXXXXX")
+                           .getFullPathName()
+                           .toStdString();
 
         if (::mkdtemp (pattern.data()) == nullptr)
-            std::abort();   // never fall back to a folder another process may own
+            std::abort(); // never fall back to a folder another process may own
 
         return juce::File (pattern);
     }

@@ -20,15 +20,15 @@ struct Block
     std::optional<double> bpm { 120.0 };
     std::optional<double> ppq { 0.0 };
     int numerator = 4, denominator = 4;
-    bool clockRuns = true;       // expected
-    double clockStart = 0.0;     // expected position of the block's first sample, beats
-    double clockBpm = 120.0;     // expected tempo of the clock
+    bool clockRuns = true;   // expected
+    double clockStart = 0.0; // expected position of the block's first sample, beats
+    double clockBpm = 120.0; // expected tempo of the clock
 };
 
 struct Scenario
 {
     const char* name;
-    std::vector<std::pair<const char*, const char*>> settings;   // parameter name -> text
+    std::vector<std::pair<const char*, const char*>> settings; // parameter name -> text
     std::vector<Block> blocks;
 };
 
@@ -71,7 +71,7 @@ std::vector<Block> stopped (int count, bool runs, double from, double bpm, std::
         b.hasPlayHead = hasPlayHead;
         b.playing = false;
         b.bpm = hostBpm;
-        b.ppq = 99.0;            // a stopped host's cursor, unrelated to the clock
+        b.ppq = 99.0; // a stopped host's cursor, unrelated to the clock
         b.clockRuns = runs;
         b.clockStart = from + k * n * bpm / (60.0 * fs);
         b.clockBpm = bpm;
@@ -186,8 +186,7 @@ TEST_F (BundleAudio, BypassParameterPassesTheInput)
 // place, so nothing of it stays, and the section keeps sounding.
 TEST_F (BundleAudio, ANonFiniteSampleFromUpstreamIsTakenAsSilence)
 {
-    const auto run = [this] (float atSample)
-    {
+    const auto run = [this] (float atSample) {
         SetUp();
         playHead.ppqPosition = 0.0;
         playHead.timeInSamples = 0;

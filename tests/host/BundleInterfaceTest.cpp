@@ -70,8 +70,7 @@ TEST_F (BundleInterface, OnlyMatchingMonoOrStereoBusesAreAccepted)
 {
     const auto mono = juce::AudioChannelSet::mono();
     const auto stereo = juce::AudioChannelSet::stereo();
-    const auto tryLayout = [this] (juce::AudioChannelSet in, juce::AudioChannelSet out)
-    {
+    const auto tryLayout = [this] (juce::AudioChannelSet in, juce::AudioChannelSet out) {
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (in);
         layout.outputBuses.add (out);

@@ -6,7 +6,7 @@
 
 namespace juce
 {
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
 namespace
@@ -63,8 +63,7 @@ TEST_F (BundleSwitches, BypassSetNearTheMiddleDecidesAsBefore)
 
     // While the transport plays, the VST3 wrapper takes a host's value from
     // the next audio block only; the host reads the held value after it.
-    const auto play = [this] (int blocks)
-    {
+    const auto play = [this] (int blocks) {
         bool changed = false;
         for (int block = 0; block < blocks; ++block)
         {

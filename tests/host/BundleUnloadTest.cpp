@@ -117,7 +117,7 @@ float playOneBlock (IPluginFactory& factory)
 
         Vst::ProcessContext context {};
         context.state = Vst::ProcessContext::kPlaying | Vst::ProcessContext::kTempoValid
-                        | Vst::ProcessContext::kProjectTimeMusicValid | Vst::ProcessContext::kTimeSigValid;
+                      | Vst::ProcessContext::kProjectTimeMusicValid | Vst::ProcessContext::kTimeSigValid;
         context.sampleRate = 48000.0;
         context.tempo = 120.0;
         context.projectTimeMusic = 0.4;
@@ -182,7 +182,7 @@ TEST_F (BundleUnload, UnloadsOnDlcloseAndPlaysAgainAfterEachReload)
 
         const auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (handle, "ModuleEntry"));
         const auto exit = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit"));
-        const auto getFactory = reinterpret_cast<IPluginFactory* (*)()> (dlsym (handle, "GetPluginFactory"));
+        const auto getFactory = reinterpret_cast<IPluginFactory* (*) ()> (dlsym (handle, "GetPluginFactory"));
         ASSERT_TRUE (entry != nullptr && exit != nullptr && getFactory != nullptr);
         ASSERT_TRUE (entry (handle));
 

@@ -105,7 +105,12 @@ TEST_F (RenderToolEditor, TransportReachesTheStatusLine)
 
 TEST_F (RenderToolEditor, RefusalsWriteNothing)
 {
-    struct Case { const char* name; juce::StringArray arguments; int exitCode; };
+    struct Case
+    {
+        const char* name;
+        juce::StringArray arguments;
+        int exitCode;
+    };
     const Case cases[] = {
         { "width too small", { "--width", "100" }, 2 },
         { "width not whole", { "--width", "960.5" }, 2 },

@@ -47,7 +47,8 @@ protected:
     // exit code, and the output folder unchanged.
     void expectFailure (const char* name, const juce::StringArray& arguments, const juce::String& message, int exitCode)
     {
-        expectFailedRun (name, [&] { return runTool (arguments); }, message, exitCode);
+        expectFailedRun (
+            name, [&] { return runTool (arguments); }, message, exitCode);
     }
 
     void expectFailedRun (const char* name, const std::function<ToolRun()>& runIt, const juce::String& message, int exitCode)
@@ -88,8 +89,7 @@ TEST_F (RenderToolErrors, EachFailureGivesItsMessageAndCodeAndWritesNothing)
     };
 
     const auto out = [this] (const juce::StringArray& extra) { return renderTo ("out.wav", extra); };
-    const auto from = [this] (const juce::String& inputName, const juce::String& outputName)
-    {
+    const auto from = [this] (const juce::String& inputName, const juce::String& outputName) {
         return juce::StringArray { inputs.path (inputName), "--output", outputs.path (outputName) };
     };
 
@@ -182,11 +182,14 @@ TEST_F (RenderToolErrors, StateFilesAreReadOnlyUpToTheLimit)
     expectFailure ("a preset that is a device", renderTo ("out.wav", { "--state", inputs.path ("zero.thrennox") }),
                    tooLarge, settings);
     expectFailure ("a file one byte over", renderTo ("out.wav", { "--state", inputs.path ("big.state") }), tooLarge, settings);
-    expectFailedRun ("an endless pipe", [&] { return runInShell (tool + " --state <(yes)"); }, tooLarge, settings);
-    expectFailedRun ("a pipe one byte over", [&] { return runInShell (tool + " --state <(head -c 1048577 /dev/zero)"); },
-                     tooLarge, settings);
-    expectFailedRun ("an empty pipe", [&] { return runInShell (tool + " --state <(true)"); },
-                     "not a Thrennox state block or preset", settings);
+    expectFailedRun (
+        "an endless pipe", [&] { return runInShell (tool + " --state <(yes)"); }, tooLarge, settings);
+    expectFailedRun (
+        "a pipe one byte over", [&] { return runInShell (tool + " --state <(head -c 1048577 /dev/zero)"); },
+        tooLarge, settings);
+    expectFailedRun (
+        "an empty pipe", [&] { return runInShell (tool + " --state <(true)"); },
+        "not a Thrennox state block or preset", settings);
 }
 
 TEST_F (RenderToolErrors, AFailedRenderLeavesAnExistingOutputAsItWas)
@@ -213,8 +216,7 @@ TEST_F (RenderToolErrors, AFailedRenderLeavesAnExistingOutputAsItWas)
 // render fails with its message and the output folder stays as it was.
 TEST_F (RenderToolErrors, AFullDiskFailsTheRenderAndLeavesTheOutputAsItWas)
 {
-    const auto limited = [this] (juce::int64 bytes)
-    {
+    const auto limited = [this] (juce::int64 bytes) {
         juce::StringArray command { "prlimit", "--fsize=" + juce::String (bytes), "--", THRENNOX_RENDER_TOOL };
         command.addArray (renderTo ("full.wav", { "--quiet" }));
         return runCommand (command);
@@ -241,7 +243,8 @@ TEST_F (RenderToolErrors, AFullDiskFailsTheRenderAndLeavesTheOutputAsItWas)
 
     for (const auto& c : cases)
     {
-        expectFailedRun (c.name, [&] { return limited (c.limit); }, "could not write " + target.getFullPathName(), output);
+        expectFailedRun (
+            c.name, [&] { return limited (c.limit); }, "could not write " + target.getFullPathName(), output);
         EXPECT_EQ (target.loadFileAsString(), "an earlier render") << c.name;
     }
 

@@ -14,12 +14,12 @@ using namespace rendertest;
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int length = 12 * 48000;
-constexpr double samplesPerBeat = 24000.0;   // 120 BPM
+constexpr double samplesPerBeat = 24000.0; // 120 BPM
 constexpr float level = 0.25f;
 
 struct Probe
 {
-    int samplesAfterJump;   // negative: before the jump
+    int samplesAfterJump; // negative: before the jump
     double gain;
 };
 
@@ -28,7 +28,7 @@ struct LoopCase
     const char* name;
     const char* loop;
     double loopStart, loopEnd;
-    int jumpSample;            // the first sample played at the loop start
+    int jumpSample; // the first sample played at the loop start
     Settings settings;
     std::vector<Probe> probes;
 };
@@ -117,8 +117,7 @@ TEST (RenderToolLoop, ALoopThatIsNeverReachedChangesNothing)
     const auto input = constantSignal (1, 48000, level);
     ASSERT_TRUE (writeWav (folder.file ("input.wav"), input, rate));
 
-    const auto render = [&] (const juce::StringArray& extra, const juce::String& name)
-    {
+    const auto render = [&] (const juce::StringArray& extra, const juce::String& name) {
         juce::StringArray arguments { folder.path ("input.wav"), "-o", folder.path (name), "--bit-depth", "32",
                                       "--set", "rate_dial=1", "--start-beat", "3" };
         arguments.addArray (extra);

@@ -80,7 +80,7 @@ TEST_F (RenderToolResampling, NoImageOrSpurWithin100DecibelsOfTheTone)
     {
         Conversion conversion;
         double frequency;
-        bool passes;   // false: above the output's band, so it must vanish
+        bool passes; // false: above the output's band, so it must vanish
     };
 
     // The high quality converter keeps 91.3 % of the lower rate's band, so
@@ -158,7 +158,9 @@ TEST_F (RenderToolResampling, TheInputAndTheTransportKeepTheirTime)
         ASSERT_TRUE (pulsed.valid);
         EXPECT_EQ (pulsed.samples.getNumSamples(), convertedLength (inputFrames, rates));
         EXPECT_LT (pulsed.samples.getMagnitude (0, static_cast<int> (0.002 * rates.outputRate),
-                                                static_cast<int> (0.097 * rates.outputRate)), 1.0e-6f) << "the gap";
+                                                static_cast<int> (0.097 * rates.outputRate)),
+                   1.0e-6f)
+            << "the gap";
         EXPECT_NEAR (risingCrossing (pulsed.samples, 0.25f, static_cast<int> (0.05 * rates.outputRate)),
                      0.1025 * rates.outputRate, 1.0);
     }

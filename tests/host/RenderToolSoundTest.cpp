@@ -97,8 +97,7 @@ TEST_F (RenderToolSound, SetValuesApplyAfterThePresetWhereverTheyStand)
 TEST_F (RenderToolSound, AStateFileRendersAsTheStateItHolds)
 {
     Processor saved;
-    applySettings (saved, { { "rate_dial", 6 }, { "timing", 2 }, { "depth_pct", 55 }, { "stereo_mode", 1 },
-                            { "stereo_phase", 60 }, { "length_pct", 30 } });
+    applySettings (saved, { { "rate_dial", 6 }, { "timing", 2 }, { "depth_pct", 55 }, { "stereo_mode", 1 }, { "stereo_phase", 60 }, { "length_pct", 30 } });
     writeState (saved, "song.state");
 
     const auto output = render ({ "--state", folder.path ("song.state") });

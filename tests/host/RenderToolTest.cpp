@@ -24,12 +24,12 @@ struct TransportCase
     juce::StringArray transportArguments;
     Settings settings;
     std::function<pulse::Timing (int startSample)> timingAt;
-    bool changesTheSignal;   // false: the plug-in is expected to pass the input unchanged
+    bool changesTheSignal; // false: the plug-in is expected to pass the input unchanged
 };
 
 constexpr double rate = 44100.0;
 constexpr int blockSize = 300;
-constexpr int length = 101430;   // 2.3 s: 338 full blocks and a short one
+constexpr int length = 101430; // 2.3 s: 338 full blocks and a short one
 
 class RenderToolTest : public ::testing::Test
 {
@@ -172,12 +172,10 @@ TEST_F (RenderToolTest, EveryInputFormatRendersLikeTheSameWav)
     juce::AudioBuffer<float> tones (2, frames);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < frames; ++i)
-            tones.setSample (c, i, static_cast<float> (0.3 * std::sin (2.0 * M_PI * 440.0 * (c + 1) * i / formatRate)
-                                                       + 0.2 * std::sin (2.0 * M_PI * 660.0 * (c + 1) * i / formatRate)));
+            tones.setSample (c, i, static_cast<float> (0.3 * std::sin (2.0 * M_PI * 440.0 * (c + 1) * i / formatRate) + 0.2 * std::sin (2.0 * M_PI * 660.0 * (c + 1) * i / formatRate)));
 
     const juce::StringArray pulse { "--bit-depth", "32", "--set", "rate_dial=6", "--set", "depth_pct=50" };
-    const auto renderFile = [&] (const juce::String& inputName, const juce::String& outputName)
-    {
+    const auto renderFile = [&] (const juce::String& inputName, const juce::String& outputName) {
         juce::StringArray arguments { "--input", folder.path (inputName), "-o", folder.path (outputName) };
         arguments.addArray (pulse);
         last = runTool (arguments);
@@ -232,7 +230,7 @@ TEST_F (RenderToolTest, EveryInputFormatRendersLikeTheSameWav)
 TEST_F (RenderToolTest, TwentyFourBitOutputIsTheFloatRenderQuantised)
 {
     const auto floating = render ({ "--set", "rate_dial=7" }, "float.wav");
-    const auto fixed = render ({ "--set", "rate_dial=7", "--bit-depth", "24" }, "fixed.wav");   // the later --bit-depth wins
+    const auto fixed = render ({ "--set", "rate_dial=7", "--bit-depth", "24" }, "fixed.wav"); // the later --bit-depth wins
 
     ASSERT_TRUE (floating.valid && fixed.valid);
     EXPECT_TRUE (floating.isFloat);
@@ -258,7 +256,6 @@ TEST_F (RenderToolTest, SecondsCutsTheInput)
     for (int c = 0; c < 2; ++c)
         head.copyFrom (c, 0, full.samples, c, 0, 66150);
     EXPECT_EQ (maxDifference (cut.samples, head), 0.0f);
-
 }
 
 TEST_F (RenderToolTest, AnotherRateResamplesTheInput)
@@ -322,7 +319,7 @@ TEST_F (RenderToolTest, SummaryLineGivesFileLengthLevelsTimeAndSpeed)
     ASSERT_TRUE (output.valid);
 
     const auto lines = juce::StringArray::fromLines (last.output.trim());
-    ASSERT_EQ (lines.size(), 1) << last.output;   // no progress bar when not on a terminal
+    ASSERT_EQ (lines.size(), 1) << last.output; // no progress bar when not on a terminal
     const auto& line = lines[0];
 
     EXPECT_TRUE (line.startsWith ("Wrote " + folder.path ("output.wav") + ": 2.300 s, stereo, 44100 Hz, 32-bit float; ")) << line;
@@ -349,7 +346,7 @@ TEST_F (RenderToolTest, SummaryLineGivesFileLengthLevelsTimeAndSpeed)
     EXPECT_TRUE (line.endsWith ("x real time)")) << line;
     EXPECT_GT (speed, 0.0) << line;
 
-    EXPECT_NEAR (2.3 / speed, took, 0.006) << line;   // both printed rounded
+    EXPECT_NEAR (2.3 / speed, took, 0.006) << line; // both printed rounded
 
     // --quiet prints nothing at all but still renders.
     const auto quiet = runTool ({ folder.path ("input.wav"), "-o", folder.path ("quiet.wav"), "--quiet" });
@@ -372,8 +369,7 @@ TEST (RenderToolListing, ParametersShowIdNameRangeDefaultAndCurrentValue)
         EXPECT_TRUE (lines[i + 1].startsWith (juce::String (ids::all[i]) + " ")) << lines[i + 1];
 
     // Columns are separated by at least two spaces.
-    const auto columns = [&lines] (const char* id)
-    {
+    const auto columns = [&lines] (const char* id) {
         juce::StringArray cells;
 
         for (const auto& line : lines)

@@ -18,7 +18,7 @@ struct TicksCase
     int ticks, blockSize;
     double bpm;
     int numerator, denominator;
-    double loopStart, loopEnd;   // loopEnd 0: no loop
+    double loopStart, loopEnd; // loopEnd 0: no loop
     int length;
 };
 

@@ -22,7 +22,7 @@ struct Song
     double bpm = 120.0;
     int numerator = 4, denominator = 4;
     int ticks = 1920;
-    std::optional<std::pair<double, double>> loop;   // beats, as a DAW loop: back to first at second
+    std::optional<std::pair<double, double>> loop; // beats, as a DAW loop: back to first at second
 
     double beatsPerSample() const { return bpm / (60.0 * fs); }
     double beatsPerBar() const { return 4.0 * numerator / denominator; }
@@ -164,7 +164,7 @@ struct LongCycleCase
     int numerator, denominator, ticks;
     std::optional<std::pair<double, double>> loop;
     double seconds;
-    int closedCycles;   // at least
+    int closedCycles; // at least
 };
 
 TEST_F (RoundedPositions, LongCyclesCloseInEveryCycleAndLoopsRestartThem)
@@ -218,7 +218,12 @@ TEST_F (RoundedPositions, SnappedRateChangeWaitsForItsGridPoint)
     // "1/4" changed to "1 bar" with Rate snap on while the position is 5.3:
     // the beat cycle goes on until the next multiple of a bar, where the bar
     // cycle starts.
-    struct Case { const char* name; double bpm; int numerator, denominator, ticks; };
+    struct Case
+    {
+        const char* name;
+        double bpm;
+        int numerator, denominator, ticks;
+    };
     const Case cases[] = {
         { "120 BPM, 4/4, 1/1920", 120.0, 4, 4, 1920 },
         { "97 BPM, 7/8, 1/960", 97.0, 7, 8, 960 },
@@ -238,8 +243,7 @@ TEST_F (RoundedPositions, SnappedRateChangeWaitsForItsGridPoint)
         song.denominator = c.denominator;
         song.ticks = c.ticks;
         bool changed = false;
-        const auto played = play (song, 13.0 * 60.0 / c.bpm, [&] (double beat)
-        {
+        const auto played = play (song, 13.0 * 60.0 / c.bpm, [&] (double beat) {
             if (! changed && beat >= 5.3)
                 setText ("Rate", "1 bar");
             changed = changed || beat >= 5.3;

@@ -19,8 +19,8 @@ struct FactoryPreset
     const char* name;
     const char* resource;
     float rateDial, snapRate, attackMs, releaseMs, lengthPct, depthPct, stereoMode, stereoPhase,
-          buildEnabled, buildPct, filterType, harmonicMode, drivePct, driveCharacter, driveLink,
-          lastActiveDepth;
+        buildEnabled, buildPct, filterType, harmonicMode, drivePct, driveCharacter, driveLink,
+        lastActiveDepth;
 };
 
 const FactoryPreset factoryPresets[] = {
@@ -156,7 +156,8 @@ TEST (FactoryPresets, ResourcesAreVersion8BlocksWithTheEighteenParameters)
 
         EXPECT_EQ (ids, version8) << preset.name;
         EXPECT_EQ (xml->getChildByAttribute ("id", "output_db")->getStringAttribute ("value"),
-                   "3.576278686523438e-7") << preset.name;
+                   "3.576278686523438e-7")
+            << preset.name;
     }
 }
 

@@ -96,7 +96,7 @@ struct UserPresets : ::testing::Test
         juce::MemoryBlock block;
         source.getStateInformation (block);
         if (paddedTo > block.getSize())
-            block.setSize (paddedTo, true);   // zero bytes after the block's own zero
+            block.setSize (paddedTo, true); // zero bytes after the block's own zero
         ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
     }
 
@@ -279,9 +279,13 @@ TEST_F (UserPresets, AReadOnlyFolderGivesAnInvalidFileAndWritesNothing)
     // Root writes into read-only folders regardless, so the save runs in a
     // child process that has given root up (and checks that the folder is
     // now closed to it).
-    enum Outcome { refused, written, stillWritable };
-    const int outcome = helpers::exitCodeInChild ([this]
+    enum Outcome
     {
+        refused,
+        written,
+        stillWritable
+    };
+    const int outcome = helpers::exitCodeInChild ([this] {
         if (! helpers::dropRoot() || access (folder.getFullPathName().toRawUTF8(), W_OK) == 0)
             return int (stillWritable);
 
@@ -342,8 +346,8 @@ TEST_F (UserPresets, AFullDiskGivesAnInvalidFileAndLeavesNothingBehind)
 // saves whole; a longer one loses characters from its end, never part of one.
 TEST_F (UserPresets, LongNamesInAnyScriptSaveWhenTheirFileNameFits)
 {
-    const juce::String threeBytes = juce::CharPointer_UTF8 ("\xe9\x9f\xb3");        // a CJK character
-    const juce::String fourBytes = juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb5");    // a character outside the BMP
+    const juce::String threeBytes = juce::CharPointer_UTF8 ("\xe9\x9f\xb3");    // a CJK character
+    const juce::String fourBytes = juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb5"); // a character outside the BMP
     const auto repeated = [] (const juce::String& character, int times) { return juce::String::repeatedString (character, times); };
 
     const int room = ui::presets::maximumFileNameBytes - (int) std::strlen (ui::presets::extension);
@@ -425,7 +429,7 @@ TEST_F (UserPresets, ANameThatIsNotUtf8ListsReadablyAndLoads)
     juce::MemoryBlock state;
     source.getStateInformation (state);
 
-    const juce::String replacement = juce::CharPointer_UTF8 ("\xef\xbf\xbd");   // U+FFFD
+    const juce::String replacement = juce::CharPointer_UTF8 ("\xef\xbf\xbd"); // U+FFFD
 
     // clang-format off
     const struct { const char* name; std::string raw; juce::String shown; } cases[] = {

@@ -6,7 +6,7 @@
 
 namespace juce
 {
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
 namespace
@@ -17,7 +17,7 @@ using OnOffParameters = ProcessorFixture;
 struct Switch
 {
     const char* id;
-    bool pulse::Parameters::*field;   // null: read by the processor, not the engine
+    bool pulse::Parameters::*field; // null: read by the processor, not the engine
 };
 
 const Switch switches[] = {

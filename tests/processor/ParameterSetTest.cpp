@@ -13,7 +13,7 @@ struct Expected
     const char* name;
     float low, high, defaultValue;
     const char* label;
-    int choices;   // 0 for floats, 2 for switches
+    int choices; // 0 for floats, 2 for switches
 };
 
 // clang-format off
@@ -87,7 +87,7 @@ TEST_F (ParameterSet, NewInstanceSnapshot)
     EXPECT_TRUE (s.driveLink);
     EXPECT_TRUE (s.runWhileStopped);
     EXPECT_DOUBLE_EQ (s.depthPct, 100.0);
-    EXPECT_NEAR (s.rateHz, 2.0, 1e-6);   // the skewed range round-trips in single precision
+    EXPECT_NEAR (s.rateHz, 2.0, 1e-6); // the skewed range round-trips in single precision
     EXPECT_DOUBLE_EQ (s.buildPct, 75.0);
     EXPECT_EQ (s.driveCharacter, 0);
     EXPECT_TRUE (s.driveModel);

@@ -54,8 +54,18 @@ HostBlock withSignature (HostBlock b, int num, int den)
     return b;
 }
 
-HostBlock noPlayHead() { HostBlock b; b.hasPlayHead = false; return b; }
-HostBlock noPosition() { HostBlock b; b.reportsPosition = false; return b; }
+HostBlock noPlayHead()
+{
+    HostBlock b;
+    b.hasPlayHead = false;
+    return b;
+}
+HostBlock noPosition()
+{
+    HostBlock b;
+    b.reportsPosition = false;
+    return b;
+}
 
 TEST (PlayHeadBridge, TimingRecordAndTransportStateFollowTheRules)
 {
@@ -160,8 +170,7 @@ TEST (PlayHeadBridge, BusLayoutsMustMatchAndBeMonoOrStereo)
     Processor processor;
     const auto mono = juce::AudioChannelSet::mono();
     const auto stereo = juce::AudioChannelSet::stereo();
-    const auto layout = [] (juce::AudioChannelSet in, juce::AudioChannelSet out)
-    {
+    const auto layout = [] (juce::AudioChannelSet in, juce::AudioChannelSet out) {
         juce::AudioProcessor::BusesLayout l;
         l.inputBuses.add (in);
         l.outputBuses.add (out);

@@ -20,7 +20,7 @@ TEST (RealtimeAudit, SeesAllocationsAndLocks)
         std::lock_guard<std::mutex> lock (mutex);
         juce::CriticalSection section;
         const juce::ScopedLock framework (section);
-        void* volatile raw = std::malloc (64);   // volatile: the pair may not be optimised away
+        void* volatile raw = std::malloc (64); // volatile: the pair may not be optimised away
         std::free (raw);
     }
     const auto counts = audit::end();
@@ -34,7 +34,7 @@ struct Setting
     std::vector<std::pair<const char*, float>> values;
     bool playing = true;
     bool bypassBlocks = false;
-    bool badSamples = false;   // NaN, infinities and a huge value in every block
+    bool badSamples = false; // NaN, infinities and a huge value in every block
     int blockSize = 512;
 };
 
@@ -120,7 +120,7 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
                 }
 
                 const auto where = juce::String (setting.name) + (earlierRevision ? ", earlier revision" : "")
-                                   + " at " + juce::String (sampleRate);
+                                 + " at " + juce::String (sampleRate);
                 EXPECT_EQ (allocations, 0) << where;
                 EXPECT_EQ (locks, 0) << where;
                 EXPECT_EQ (nonFinite, 0) << where;

@@ -22,9 +22,9 @@ struct Scenario
 {
     const char* name;
     std::vector<FloatSetting> floats;
-    std::vector<std::pair<const char*, float>> choices;   // plain indices, switches 0 or 1
+    std::vector<std::pair<const char*, float>> choices; // plain indices, switches 0 or 1
     bool driveModel, soundRevision, independentPan;
-    pulse::Parameters expected;                            // the same values in engine units
+    pulse::Parameters expected; // the same values in engine units
 };
 
 // rate_hz maps position p to 0.01 + 39.99 p^(1 / 0.35).
@@ -33,7 +33,7 @@ double rateHzAt (double position) { return 0.01 + 39.99 * std::pow (position, 1.
 pulse::Parameters syncWithBuild()
 {
     pulse::Parameters p;
-    p.rate = 2;                  // "1/16"
+    p.rate = 2; // "1/16"
     p.extraRate = 0;
     p.timing = 1;
     p.snapRate = true;
@@ -63,7 +63,7 @@ pulse::Parameters syncWithBuild()
 pulse::Parameters hzWithEarlierRevision()
 {
     pulse::Parameters p;
-    p.rate = 1;                  // "4 bars"
+    p.rate = 1; // "4 bars"
     p.extraRate = 1;
     p.timing = 2;
     p.snapRate = false;
@@ -94,21 +94,19 @@ pulse::Parameters hzWithEarlierRevision()
 // pair of them differs in at least one scenario.
 const Scenario scenarios[] = {
     { "sync with Build",
-      { { "attack_ms", 0.0625f, 16.09375 }, { "release_ms", 0.125f, 62.9375 }, { "length_pct", 0.5f, 52.5 },
-        { "depth_pct", 0.75f, 75.0 }, { "stereo_phase", 0.375f, 67.5 }, { "build_pct", 0.625f, 62.5 },
-        { "drive_pct", 0.875f, 87.5 }, { "output_db", 0.5f, -9.0 }, { "rate_hz", 0.5f, rateHzAt (0.5) } },
-      { { "rate_dial", 6.0f }, { "timing", 1.0f }, { "snap_rate", 1.0f }, { "stereo_mode", 1.0f },
-        { "build_enabled", 1.0f }, { "filter_type", 2.0f }, { "harmonic_mode", 1.0f }, { "drive_character", 0.0f },
-        { "drive_link", 0.0f }, { "bypass", 0.0f }, { "rate_mode", 0.0f }, { "run_while_stopped", 1.0f } },
-      false, true, false, syncWithBuild() },
+      { { "attack_ms", 0.0625f, 16.09375 }, { "release_ms", 0.125f, 62.9375 }, { "length_pct", 0.5f, 52.5 }, { "depth_pct", 0.75f, 75.0 }, { "stereo_phase", 0.375f, 67.5 }, { "build_pct", 0.625f, 62.5 }, { "drive_pct", 0.875f, 87.5 }, { "output_db", 0.5f, -9.0 }, { "rate_hz", 0.5f, rateHzAt (0.5) } },
+      { { "rate_dial", 6.0f }, { "timing", 1.0f }, { "snap_rate", 1.0f }, { "stereo_mode", 1.0f }, { "build_enabled", 1.0f }, { "filter_type", 2.0f }, { "harmonic_mode", 1.0f }, { "drive_character", 0.0f }, { "drive_link", 0.0f }, { "bypass", 0.0f }, { "rate_mode", 0.0f }, { "run_while_stopped", 1.0f } },
+      false,
+      true,
+      false,
+      syncWithBuild() },
     { "Hz with the earlier revision",
-      { { "attack_ms", 0.25f, 62.875 }, { "release_ms", 0.25f, 125.375 }, { "length_pct", 0.25f, 28.75 },
-        { "depth_pct", 0.5f, 50.0 }, { "stereo_phase", 0.75f, 135.0 }, { "build_pct", 0.25f, 25.0 },
-        { "drive_pct", 0.375f, 37.5 }, { "output_db", 0.75f, -1.5 }, { "rate_hz", 0.25f, rateHzAt (0.25) } },
-      { { "rate_dial", 0.0f }, { "timing", 2.0f }, { "snap_rate", 0.0f }, { "stereo_mode", 0.0f },
-        { "build_enabled", 1.0f }, { "filter_type", 1.0f }, { "harmonic_mode", 0.0f }, { "drive_character", 1.0f },
-        { "drive_link", 1.0f }, { "bypass", 0.0f }, { "rate_mode", 1.0f }, { "run_while_stopped", 0.0f } },
-      true, false, true, hzWithEarlierRevision() },
+      { { "attack_ms", 0.25f, 62.875 }, { "release_ms", 0.25f, 125.375 }, { "length_pct", 0.25f, 28.75 }, { "depth_pct", 0.5f, 50.0 }, { "stereo_phase", 0.75f, 135.0 }, { "build_pct", 0.25f, 25.0 }, { "drive_pct", 0.375f, 37.5 }, { "output_db", 0.75f, -1.5 }, { "rate_hz", 0.25f, rateHzAt (0.25) } },
+      { { "rate_dial", 0.0f }, { "timing", 2.0f }, { "snap_rate", 0.0f }, { "stereo_mode", 0.0f }, { "build_enabled", 1.0f }, { "filter_type", 1.0f }, { "harmonic_mode", 0.0f }, { "drive_character", 1.0f }, { "drive_link", 1.0f }, { "bypass", 0.0f }, { "rate_mode", 1.0f }, { "run_while_stopped", 0.0f } },
+      true,
+      false,
+      true,
+      hzWithEarlierRevision() },
 };
 
 struct SnapshotWiring : ProcessorFixture
@@ -168,8 +166,7 @@ TEST_F (SnapshotWiring, EachSwitchAndFlagReachesOnlyItsOwnField)
     // One switch or flag on at a time, everything else off.
     const char* switches[] = { "snap_rate", "build_enabled", "harmonic_mode", "drive_link", "rate_mode",
                                "run_while_stopped", "bypass" };
-    const auto fields = [] (const pulse::Parameters& s)
-    {
+    const auto fields = [] (const pulse::Parameters& s) {
         return std::vector<bool> { s.snapRate, s.buildEnabled, s.harmonicMode, s.driveLink, s.rateModeHz,
                                    s.runWhileStopped, false, s.driveModel, s.soundRevision, s.independentPan };
     };

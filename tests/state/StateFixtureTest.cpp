@@ -38,13 +38,25 @@ juce::String versionFixture (int version) { return "version-" + juce::String (ve
 // a document from before gets: the value that keeps the sound it was saved
 // with. Every other parameter is stored from version 1; rate_dial is
 // migrated from rate and extra_rate before version 7.
-struct History { const char* id; int storedFrom; float before; };
+struct History
+{
+    const char* id;
+    int storedFrom;
+    float before;
+};
 
 constexpr History history[] = {
-    { ids::timing, 3, 0.0f },          { ids::stereoPhase, 3, 0.0f },   { ids::stereoMode, 3, 0.0f },
-    { ids::filterType, 3, 0.0f },      { ids::driveCharacter, 3, 2.0f }, { ids::driveLink, 3, 1.0f },
-    { ids::harmonicMode, 5, 0.0f },    { ids::snapRate, 6, 0.0f },      { ids::rateMode, 9, 0.0f },
-    { ids::rateHz, 9, 2.0f },          { ids::runWhileStopped, 10, 0.0f },
+    { ids::timing, 3, 0.0f },
+    { ids::stereoPhase, 3, 0.0f },
+    { ids::stereoMode, 3, 0.0f },
+    { ids::filterType, 3, 0.0f },
+    { ids::driveCharacter, 3, 2.0f },
+    { ids::driveLink, 3, 1.0f },
+    { ids::harmonicMode, 5, 0.0f },
+    { ids::snapRate, 6, 0.0f },
+    { ids::rateMode, 9, 0.0f },
+    { ids::rateHz, 9, 2.0f },
+    { ids::runWhileStopped, 10, 0.0f },
 };
 
 const History* historyOf (const juce::String& id)
@@ -108,8 +120,7 @@ helpers::ProcessorPicture expectedAfter (const juce::XmlElement& document, const
 {
     const int version = document.getStringAttribute ("schemaVersion").getIntValue();
     const auto flag = [&] (const char* name) { return document.getStringAttribute (name) == "1"; };
-    const auto choice = [&] (const char* id, int bound)
-    {
+    const auto choice = [&] (const char* id, int bound) {
         return static_cast<int> (std::clamp (std::trunc (storedNumber (document, id)), 0.0, static_cast<double> (bound)));
     };
 
@@ -128,7 +139,8 @@ helpers::ProcessorPicture expectedAfter (const juce::XmlElement& document, const
         if (id == ids::rateDial && (version < 7 || ! flag ("unifiedRate")))
         {
             const int rate = choice ("rate", 2), extraRate = version >= 3 ? choice ("extra_rate", 5) : 0;
-            value = static_cast<float> (extraRate == 5 ? 7 : extraRate != 0 ? extraRate - 1 : rate + 4);
+            value = static_cast<float> (extraRate == 5 ? 7 : extraRate != 0 ? extraRate - 1
+                                                                            : rate + 4);
         }
         else if (h != nullptr && version < h->storedFrom)
         {
@@ -152,7 +164,8 @@ helpers::ProcessorPicture expectedAfter (const juce::XmlElement& document, const
 
     const auto depth = expected.raw[(size_t) (std::find (std::begin (ids::all), std::end (ids::all), std::string_view (ids::depthPct)) - std::begin (ids::all))];
     const auto storedDepth = static_cast<float> (document.getStringAttribute ("lastActiveDepth", "100").getDoubleValue());
-    expected.lastActiveDepth = depth > 0.0f ? depth : storedDepth > 0.0f && storedDepth <= 100.0f ? storedDepth : 100.0f;
+    expected.lastActiveDepth = depth > 0.0f ? depth : storedDepth > 0.0f && storedDepth <= 100.0f ? storedDepth
+                                                                                                  : 100.0f;
 
     if (! asPreset)
         expected.editorWidth = std::clamp (document.getStringAttribute ("editorWidth", "760").getIntValue(), 760, 1520);
@@ -179,14 +192,17 @@ void expectSame (const helpers::ProcessorPicture& actual, const helpers::Process
 // reader failed to set shows.
 void goAway (Processor& processor)
 {
-    ASSERT_TRUE (restore (processor, helpers::Document (10).param ("attack_ms", "222").param ("bypass", "1")
-                                                          .param ("rate_hz", "33").attr ("editorWidth", "1300").block(), false));
+    ASSERT_TRUE (restore (processor, helpers::Document (10).param ("attack_ms", "222").param ("bypass", "1").param ("rate_hz", "33").attr ("editorWidth", "1300").block(), false));
     processor.independentPan.store (true);
     processor.soundRevision.store (true);
     processor.driveModel.store (false);
 }
 
-struct Fixture { juce::String file; bool asPreset; };
+struct Fixture
+{
+    juce::String file;
+    bool asPreset;
+};
 
 std::vector<Fixture> everyFixtureLoad()
 {
@@ -286,7 +302,9 @@ TEST (StateFixtures, ReadAndWrittenAgainGiveTheStoredOrAnEqualBlock)
 
     juce::MemoryBlock written;
     processor.getStateInformation (written);
-    EXPECT_TRUE (written == current) << "written\n" << helpers::textOf (written) << "\nstored\n" << helpers::textOf (current);
+    EXPECT_TRUE (written == current) << "written\n"
+                                     << helpers::textOf (written) << "\nstored\n"
+                                     << helpers::textOf (current);
 
     for (int version = 1; version <= 9; ++version)
     {

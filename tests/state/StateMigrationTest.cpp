@@ -15,7 +15,11 @@ using helpers::rawValue;
 using helpers::restore;
 using helpers::setPlain;
 
-struct Expected { const char* id; float value; };
+struct Expected
+{
+    const char* id;
+    float value;
+};
 
 struct MigrationCase
 {
@@ -130,7 +134,8 @@ TEST (StateMigration, EveryVersionGetsItsParametersAndFlags)
     for (const auto& c : cases)
     {
         Processor processor;
-        ASSERT_TRUE (restore (processor, c.document.block(), false)) << c.name << "\n" << c.document.text();
+        ASSERT_TRUE (restore (processor, c.document.block(), false)) << c.name << "\n"
+                                                                     << c.document.text();
 
         for (const auto& e : c.parameters)
             EXPECT_FLOAT_EQ (rawValue (processor, e.id), e.value) << c.name << ": " << e.id;
@@ -175,15 +180,14 @@ TEST (StateMigration, CopiedNumbersAreClampedAndSnapped)
 TEST (StateMigration, CopiedNumbersStayWithinFloatRoundingOfTheText)
 {
     Processor processor;
-    ASSERT_TRUE (restore (processor, Document (10).param ("output_db", "3.576278686523438e-7")
-                                                  .param ("depth_pct", "30").block(), false));
+    ASSERT_TRUE (restore (processor, Document (10).param ("output_db", "3.576278686523438e-7").param ("depth_pct", "30").block(), false));
     EXPECT_NEAR (rawValue (processor, ids::outputDb), 0.0, 1.0e-6);
     EXPECT_NEAR (rawValue (processor, ids::depthPct), 30.0, 30.0 * 1.0e-7);
 }
 
 TEST (StateMigration, LastActiveDepthFollowsTheDepthOrTheDocument)
 {
-    constexpr float restoredDepth = -1.0f;   // the depth the document restores
+    constexpr float restoredDepth = -1.0f; // the depth the document restores
     // clang-format off
     const struct { const char* name; const char* depth; std::optional<const char*> stored; float expected; } cases[] = {
         { "depth above 0 wins",        "30", "55.9",  restoredDepth },

@@ -49,8 +49,7 @@ struct StateRefusal : ::testing::Test
 {
     void SetUp() override
     {
-        ASSERT_TRUE (restore (processor, Document (1).param ("attack_ms", "200").param ("depth_pct", "0")
-                                                     .attr ("lastActiveDepth", "12.5").block(), false));
+        ASSERT_TRUE (restore (processor, Document (1).param ("attack_ms", "200").param ("depth_pct", "0").attr ("lastActiveDepth", "12.5").block(), false));
         processor.editorWidth.store (1300);
         ASSERT_FALSE (processor.soundRevision.load() || processor.driveModel.load() || processor.independentPan.load());
     }
@@ -207,66 +206,67 @@ TEST_F (StateRefusal, DeeplyNestedDocumentIsRefusedNotParsed)
 // through would hang the restore or overflow its stack rather than fail.
 TEST_F (StateRefusal, DocumentsTheParserMishandlesAreRefusedUnparsed)
 {
-    const auto inRoot = [] (const std::string& inside)
-    {
+    const auto inRoot = [] (const std::string& inside) {
         auto text = Document (10).text().toStdString();
         return text.insert (text.rfind ("</ThrennoxState>"), inside);
     };
-    const auto stored = [] (const char* name)
-    {
+    const auto stored = [] (const char* name) {
         juce::MemoryBlock block;
         EXPECT_TRUE (juce::File (THRENNOX_STATE_FILES).getChildFile ("regressions").getChildFile (name).loadFileAsData (block)) << name;
         return block;
     };
 
-    const auto repeated = [] (const std::string& part, int times)
-    {
+    const auto repeated = [] (const std::string& part, int times) {
         std::string all;
         for (int k = 0; k < times; ++k)
             all += part;
         return all;
     };
 
-    const struct { const char* name; juce::MemoryBlock block; } cases[] = {
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock block;
+    } cases[] = {
         // The parser skips a processing instruction with the blanks after it,
         // then steps back to it when text follows, for ever.
-        { "processing instruction, then text",              helpers::blockOfBytes (inRoot ("<?x?>y")) },
-        { "processing instruction, blanks, comment, text",  helpers::blockOfBytes (inRoot ("<?x?> <!-- c --> y")) },
-        { "processing instruction, then an element",        helpers::blockOfBytes (inRoot ("<?x?><a/>")) },
-        { "processing instruction inside a PARAM",          helpers::blockOfBytes (inRoot ("<PARAM id=\"n\" value=\"1\"><?x?>y</PARAM>")) },
+        { "processing instruction, then text", helpers::blockOfBytes (inRoot ("<?x?>y")) },
+        { "processing instruction, blanks, comment, text", helpers::blockOfBytes (inRoot ("<?x?> <!-- c --> y")) },
+        { "processing instruction, then an element", helpers::blockOfBytes (inRoot ("<?x?><a/>")) },
+        { "processing instruction inside a PARAM", helpers::blockOfBytes (inRoot ("<PARAM id=\"n\" value=\"1\"><?x?>y</PARAM>")) },
         // What the fuzz targets found, as they found it.
-        { "found: declaration again, then text",            stored ("processing-instruction-then-text.state") },
-        { "found: declaration after a broken tag",          stored ("processing-instruction-in-a-tag.state") },
+        { "found: declaration again, then text", stored ("processing-instruction-then-text.state") },
+        { "found: declaration after a broken tag", stored ("processing-instruction-in-a-tag.state") },
 
         // After a broken character reference the parser skips the next
         // character, here the '<' of each end tag: 100000 levels deep.
-        { "broken references eat the end tags",             helpers::blockOfBytes (inRoot (repeated ("<b>&#x</b>", 100000))) },
+        { "broken references eat the end tags", helpers::blockOfBytes (inRoot (repeated ("<b>&#x</b>", 100000))) },
         // Behind a stray quote in a tag the parser reads on, 300000 levels deep.
-        { "elements behind a stray quote",                  helpers::blockOfBytes (inRoot ("<a \"x>" + repeated ("<b>", 300000))) },
+        { "elements behind a stray quote", helpers::blockOfBytes (inRoot ("<a \"x>" + repeated ("<b>", 300000))) },
         // An entity declared as itself: the parser expands it until the stack ends.
-        { "entity declared as itself",                      helpers::blockOfBytes (juce::String (Document (10).attr ("editorWidth", "&a;").text())
-                                                                                       .replace ("<ThrennoxState", "<!DOCTYPE r [ <!ENTITY a \"xx&a;\"> ]><ThrennoxState")
-                                                                                       .toStdString()) },
+        { "entity declared as itself", helpers::blockOfBytes (juce::String (Document (10).attr ("editorWidth", "&a;").text())
+                                                                  .replace ("<ThrennoxState", "<!DOCTYPE r [ <!ENTITY a \"xx&a;\"> ]><ThrennoxState")
+                                                                  .toStdString()) },
         // Found by the fuzzer: the parser read past the end of the text
         // after a broken character reference.
-        { "found: broken references read past the end",     stored ("broken-reference-reads-past-the-end.state") },
+        { "found: broken references read past the end", stored ("broken-reference-reads-past-the-end.state") },
         // The parser looks for the end of a processing instruction or a
         // comment after its opening, so "<?>" and "<!-->" do not end
         // themselves: here the root the parser reads is the second one.
-        { "found: an opening that looks closed",            stored ("processing-instruction-that-looks-closed.state") },
-        { "processing instruction that looks closed",       helpers::blockOfBytes ("<?> <r/> ?> <r>text<?x?>more</r>") },
-        { "comment that looks closed",                      helpers::blockOfBytes ("<!--> <r/> --> <r>text<?x?>more</r>") },
+        { "found: an opening that looks closed", stored ("processing-instruction-that-looks-closed.state") },
+        { "processing instruction that looks closed", helpers::blockOfBytes ("<?> <r/> ?> <r>text<?x?>more</r>") },
+        { "comment that looks closed", helpers::blockOfBytes ("<!--> <r/> --> <r>text<?x?>more</r>") },
         // The same faults in their other places.
-        { "document type without entities",                 helpers::blockOfBytes (juce::String (Document (10).text()).replace ("<ThrennoxState", "<!DOCTYPE ThrennoxState><ThrennoxState").toStdString()) },
-        { "reference without its semicolon",                helpers::blockOfBytes (inRoot ("<a>&amp</a>")) },
-        { "hexadecimal reference of nine digits",           helpers::blockOfBytes (inRoot ("<a>&#x000000041;</a>")) },
-        { "reference broken in an attribute",               helpers::blockOfBytes (inRoot ("<a b=\"&#x\"/>")) },
-        { "unquoted attribute value",                       helpers::blockOfBytes (inRoot ("<a b=c/>")) },
-        { "attribute without a value",                      helpers::blockOfBytes (inRoot ("<a b/>")) },
-        { "tag without a name",                             helpers::blockOfBytes (inRoot ("<>")) },
-        { "unterminated comment",                           helpers::blockOfBytes (inRoot ("<!-- x")) },
-        { "unterminated CDATA section",                     helpers::blockOfBytes (inRoot ("<![CDATA[ x")) },
-        { "65 levels with the root",                         helpers::blockOfBytes (inRoot (repeated ("<a>", 64) + repeated ("</a>", 64))) },
+        { "document type without entities", helpers::blockOfBytes (juce::String (Document (10).text()).replace ("<ThrennoxState", "<!DOCTYPE ThrennoxState><ThrennoxState").toStdString()) },
+        { "reference without its semicolon", helpers::blockOfBytes (inRoot ("<a>&amp</a>")) },
+        { "hexadecimal reference of nine digits", helpers::blockOfBytes (inRoot ("<a>&#x000000041;</a>")) },
+        { "reference broken in an attribute", helpers::blockOfBytes (inRoot ("<a b=\"&#x\"/>")) },
+        { "unquoted attribute value", helpers::blockOfBytes (inRoot ("<a b=c/>")) },
+        { "attribute without a value", helpers::blockOfBytes (inRoot ("<a b/>")) },
+        { "tag without a name", helpers::blockOfBytes (inRoot ("<>")) },
+        { "unterminated comment", helpers::blockOfBytes (inRoot ("<!-- x")) },
+        { "unterminated CDATA section", helpers::blockOfBytes (inRoot ("<![CDATA[ x")) },
+        { "65 levels with the root", helpers::blockOfBytes (inRoot (repeated ("<a>", 64) + repeated ("</a>", 64))) },
     };
 
     for (const auto& c : cases)
@@ -279,14 +279,18 @@ TEST_F (StateRefusal, DocumentsTheParserMishandlesAreRefusedUnparsed)
 
     // What the parser reads without an error is still fine.
     auto prolog = Document (10).text().toStdString();
-    const struct { const char* name; std::string text; } fine[] = {
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } fine[] = {
         { "processing instruction before the root", prolog.insert (prolog.find ("<ThrennoxState"), "<?other x?> <!-- c --> ") },
-        { "references of every kind",               inRoot ("<a b='&amp;&LT;&#65;&#x1F3B5;&name;'>&quot;&apos;&gt;&#x41;</a>") },
-        { "markup characters in quoted values",     inRoot ("<a b=\"x>y <?z?> </a>\" c = 'q\"'/>") },
-        { "text, comments and CDATA between",       inRoot (" text <!-- <?x?> <d> --> <![CDATA[ <e><e> ]]> more ") },
-        { "blanks inside tags",                     inRoot ("< a\n b = \"1\" ></a  >") },
-        { "anything after the root",                Document (10).text().toStdString() + "<?x?> <y <z" },
-        { "64 levels with the root",                inRoot (repeated ("<a>", 63) + repeated ("</a>", 63)) },
+        { "references of every kind", inRoot ("<a b='&amp;&LT;&#65;&#x1F3B5;&name;'>&quot;&apos;&gt;&#x41;</a>") },
+        { "markup characters in quoted values", inRoot ("<a b=\"x>y <?z?> </a>\" c = 'q\"'/>") },
+        { "text, comments and CDATA between", inRoot (" text <!-- <?x?> <d> --> <![CDATA[ <e><e> ]]> more ") },
+        { "blanks inside tags", inRoot ("< a\n b = \"1\" ></a  >") },
+        { "anything after the root", Document (10).text().toStdString() + "<?x?> <y <z" },
+        { "64 levels with the root", inRoot (repeated ("<a>", 63) + repeated ("</a>", 63)) },
     };
 
     for (const auto& c : fine)
@@ -325,7 +329,8 @@ TEST_F (StateRefusal, RandomCorruptionIsRefusedCleanlyOrGivesALegalState)
 
     int accepted = 0, refused = 0;
     const auto bypassIndex = static_cast<size_t> (std::find (std::begin (ids::all), std::end (ids::all),
-                                                             std::string_view (ids::bypass)) - std::begin (ids::all));
+                                                             std::string_view (ids::bypass))
+                                                  - std::begin (ids::all));
 
     for (int round = 0; round < 3000; ++round)
     {
@@ -344,7 +349,9 @@ TEST_F (StateRefusal, RandomCorruptionIsRefusedCleanlyOrGivesALegalState)
                 case 2: data.erase (at, 1 + below (8)); break;
                 case 3: data.insert (at, 1, interesting[below (sizeof (interesting) - 1)]); break;
                 case 4: data.resize (at); break;
-                default: if (data.size() >= 8) data[4 + below (4)] = static_cast<char> (below (256)); break;
+                default:
+                    if (data.size() >= 8) data[4 + below (4)] = static_cast<char> (below (256));
+                    break;
             }
         }
 

@@ -65,7 +65,7 @@ struct StateRoundTrip : ::testing::Test
         for (const auto& s : everyParameter)
             setPlain (source, s.id, s.value);
 
-        setPlain (source, ids::depthPct, 0.0f);   // depth off, 44.4 remembered
+        setPlain (source, ids::depthPct, 0.0f); // depth off, 44.4 remembered
         source.independentPan.store (false);
         source.soundRevision.store (false);
         source.driveModel.store (true);
@@ -199,7 +199,7 @@ TEST (StateBlockHeader, LengthBeyondTheBlockReadsTheBytesThatAreThere)
         auto longer = block;
         auto* bytes = static_cast<unsigned char*> (longer.getData());
         bytes[4] = bytes[5] = bytes[6] = 0xff;
-        bytes[7] = stated;   // 0xffffffff and 0x7fffffff: both far beyond the block
+        bytes[7] = stated; // 0xffffffff and 0x7fffffff: both far beyond the block
 
         Processor reader;
         EXPECT_TRUE (restore (reader, longer, false)) << int (stated);

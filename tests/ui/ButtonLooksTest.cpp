@@ -10,84 +10,83 @@ using namespace testing_pixels;
 
 namespace
 {
-    constexpr float magnification = 4.0f;
-    const auto ground = juce::Colour (0xff000000);
-    const auto accent = juce::Colour (0xffa6dcf7);
-    const auto labelGrey = juce::Colour (0xffb4c5ce);
+constexpr float magnification = 4.0f;
+const auto ground = juce::Colour (0xff000000);
+const auto accent = juce::Colour (0xffa6dcf7);
+const auto labelGrey = juce::Colour (0xffb4c5ce);
 
-    const juce::String linkIcon = "M9 15l6-6M8 16l-1 1a4 4 0 0 1-6-6l4-4a4 4 0 0 1 6 0M16 8l1-1a4 4 0 0 1 6 6l-4 4a4 4 0 0 1-6 0";
+const juce::String linkIcon = "M9 15l6-6M8 16l-1 1a4 4 0 0 1-6-6l4-4a4 4 0 0 1 6 0M16 8l1-1a4 4 0 0 1 6 6l-4 4a4 4 0 0 1-6 0";
 
-    struct State
+struct State
+{
+    bool highlighted = false;
+    bool down = false;
+};
+
+class ButtonLooks : public ::testing::Test
+{
+protected:
+    juce::TextButton& make (int width, int height, const juce::String& text = {})
     {
-        bool highlighted = false;
-        bool down = false;
-    };
+        button.setBounds (0, 0, width, height);
+        button.setButtonText (text);
+        return button;
+    }
 
-    class ButtonLooks : public ::testing::Test
+    void set (const char* property, juce::var value) { button.getProperties().set (property, value); }
+
+    Canvas background (State state = {})
     {
-    protected:
-        juce::TextButton& make (int width, int height, const juce::String& text = {})
-        {
-            button.setBounds (0, 0, width, height);
-            button.setButtonText (text);
-            return button;
-        }
+        Canvas canvas (button.getWidth(), button.getHeight(), magnification, ground);
+        canvas.draw ([&] (juce::Graphics& g) {
+            style.drawButtonBackground (g, button, juce::Colours::red, state.highlighted, state.down);
+        });
+        return canvas;
+    }
 
-        void set (const char* property, juce::var value) { button.getProperties().set (property, value); }
+    Canvas full (State state = {})
+    {
+        auto canvas = background (state);
+        canvas.draw ([&] (juce::Graphics& g) { style.drawButtonText (g, button, state.highlighted, state.down); });
+        return canvas;
+    }
 
-        Canvas background (State state = {})
-        {
-            Canvas canvas (button.getWidth(), button.getHeight(), magnification, ground);
-            canvas.draw ([&] (juce::Graphics& g)
-            {
-                style.drawButtonBackground (g, button, juce::Colours::red, state.highlighted, state.down);
-            });
-            return canvas;
-        }
+    Canvas blank() const { return Canvas (button.getWidth(), button.getHeight(), magnification, ground); }
 
-        Canvas full (State state = {})
-        {
-            auto canvas = background (state);
-            canvas.draw ([&] (juce::Graphics& g) { style.drawButtonText (g, button, state.highlighted, state.down); });
-            return canvas;
-        }
+    // The foreground's extent in canvas units: what drawButtonText added.
+    juce::Rectangle<float> foregroundArea (State state = {})
+    {
+        const auto area = changedArea (background (state).image, full (state).image, 24);
+        return area.toFloat() / magnification;
+    }
 
-        Canvas blank() const { return Canvas (button.getWidth(), button.getHeight(), magnification, ground); }
+    // The brightest pixel the foreground added.
+    juce::Colour brightestForeground (State state = {})
+    {
+        const auto before = background (state), after = full (state);
+        juce::Colour best;
 
-        // The foreground's extent in canvas units: what drawButtonText added.
-        juce::Rectangle<float> foregroundArea (State state = {})
-        {
-            const auto area = changedArea (background (state).image, full (state).image, 24);
-            return area.toFloat() / magnification;
-        }
+        for (int y = 0; y < after.image.getHeight(); ++y)
+            for (int x = 0; x < after.image.getWidth(); ++x)
+                if (before.image.getPixelAt (x, y) != after.image.getPixelAt (x, y)
+                    && after.image.getPixelAt (x, y).getPerceivedBrightness() > best.getPerceivedBrightness())
+                    best = after.image.getPixelAt (x, y);
 
-        // The brightest pixel the foreground added.
-        juce::Colour brightestForeground (State state = {})
-        {
-            const auto before = background (state), after = full (state);
-            juce::Colour best;
+        return best;
+    }
 
-            for (int y = 0; y < after.image.getHeight(); ++y)
-                for (int x = 0; x < after.image.getWidth(); ++x)
-                    if (before.image.getPixelAt (x, y) != after.image.getPixelAt (x, y)
-                        && after.image.getPixelAt (x, y).getPerceivedBrightness() > best.getPerceivedBrightness())
-                        best = after.image.getPixelAt (x, y);
+    static juce::Rectangle<float> inkOf (const juce::Font& font, const juce::String& text)
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+        juce::Path path;
+        glyphs.createPath (path);
+        return path.getBounds();
+    }
 
-            return best;
-        }
-
-        static juce::Rectangle<float> inkOf (const juce::Font& font, const juce::String& text)
-        {
-            juce::GlyphArrangement glyphs;
-            glyphs.addLineOfText (font, text, 0.0f, 0.0f);
-            juce::Path path;
-            glyphs.createPath (path);
-            return path.getBounds();
-        }
-
-        ui::Style style;
-        juce::TextButton button;
-    };
+    ui::Style style;
+    juce::TextButton button;
+};
 }
 
 //==============================================================================
@@ -185,8 +184,7 @@ TEST_F (ButtonLooks, DriveLinkKeepsANeutralFaceWhenOn)
     make (48, 30);
     set ("icon", linkIcon);
 
-    auto faceAt = [this] (bool on, bool highlighted, const juce::String& title)
-    {
+    auto faceAt = [this] (bool on, bool highlighted, const juce::String& title) {
         button.setTitle (title);
         button.setToggleState (on, juce::dontSendNotification);
         return background ({ highlighted, false }).at (6.0f, 15.0f);
@@ -215,7 +213,12 @@ TEST_F (ButtonLooks, IconColours)
     make (48, 30);
     set ("icon", linkIcon);
 
-    struct Case { const char* title; bool on; juce::uint32 colour; };
+    struct Case
+    {
+        const char* title;
+        bool on;
+        juce::uint32 colour;
+    };
     const Case cases[] = { { "Build and Drive linked", true, 0xffb9dcf3 },
                            { "Build and Drive linked", false, 0xff81909a },
                            { "Randomize", true, 0xffc5e6ff },
@@ -273,8 +276,7 @@ TEST_F (ButtonLooks, PlainButtonDrawsAWellWithCentredControlText)
 
     // The well, as the materials draw it, shows where nothing else is drawn.
     Canvas well (85, 37, magnification, ground);
-    well.draw ([] (juce::Graphics& g)
-    {
+    well.draw ([] (juce::Graphics& g) {
         ui::materials::inset (g, { 0.5f, 0.5f, 84.0f, 36.0f }, juce::Colour (0xff171c1f), 3.0f);
     });
     const auto canvas = full();
@@ -306,8 +308,7 @@ TEST_F (ButtonLooks, PlainButtonOutlines)
 {
     make (85, 37, "Pan");
 
-    auto edge = [this] (bool on, State state)
-    {
+    auto edge = [this] (bool on, State state) {
         button.setToggleState (on, juce::dontSendNotification);
         return background (state).at (42.0f, 0.55f);
     };

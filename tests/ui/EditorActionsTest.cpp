@@ -7,32 +7,32 @@
 
 namespace
 {
-    // What the host hears about state that is not a parameter.
-    struct DisplayRecorder final : juce::AudioProcessorListener
+// What the host hears about state that is not a parameter.
+struct DisplayRecorder final : juce::AudioProcessorListener
+{
+    explicit DisplayRecorder (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~DisplayRecorder() override { processor.removeListener (this); }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
     {
-        explicit DisplayRecorder (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
-        ~DisplayRecorder() override { processor.removeListener (this); }
+        changes.push_back (details);
+    }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
 
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-        {
-            changes.push_back (details);
-        }
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    juce::AudioProcessor& processor;
+    std::vector<ChangeDetails> changes;
+};
 
-        juce::AudioProcessor& processor;
-        std::vector<ChangeDetails> changes;
-    };
-
-    struct EditorActions : EditorFixture
+struct EditorActions : EditorFixture
+{
+    std::vector<int> indices (std::initializer_list<const char*> parameterIds)
     {
-        std::vector<int> indices (std::initializer_list<const char*> parameterIds)
-        {
-            std::vector<int> result;
-            for (auto* id : parameterIds)
-                result.push_back (indexOf (id));
-            return result;
-        }
-    };
+        std::vector<int> result;
+        for (auto* id : parameterIds)
+            result.push_back (indexOf (id));
+        return result;
+    }
+};
 }
 
 TEST_F (EditorActions, PanSetsHalfCircleWidthOnlyFromZero)
@@ -84,7 +84,13 @@ TEST_F (EditorActions, PanActionReachesTheDisplayAtTheNextTick)
 
 TEST_F (EditorActions, SegmentsAndTogglesSetTheirParametersAsOneGestureEach)
 {
-    struct Case { const char* title; const char* parameterId; float before, after; bool toggledAfter; };
+    struct Case
+    {
+        const char* title;
+        const char* parameterId;
+        float before, after;
+        bool toggledAfter;
+    };
     const Case cases[] = {
         { "Hz rate mode", ids::rateMode, 0.0f, 1.0f, true },
         { "Sync rate mode", ids::rateMode, 1.0f, 0.0f, true },

@@ -12,76 +12,76 @@ using testing_pixels::near;
 
 namespace
 {
-    const juce::Colour accent { 0xffa6dcf7 };
-    const juce::Colour labelGrey { 0xffb4c5ce };
-    const juce::Colour rockerTrack { 0xff15232b };
+const juce::Colour accent { 0xffa6dcf7 };
+const juce::Colour labelGrey { 0xffb4c5ce };
+const juce::Colour rockerTrack { 0xff15232b };
 
-    struct Look
+struct Look
+{
+    int width;
+    bool pan;
+    bool build;
+
+    juce::String name() const
     {
-        int width;
-        bool pan;
-        bool build;
+        return juce::String (width) + (pan ? " Pan" : " Pulse") + (build ? " Build on" : " Build off");
+    }
+};
 
-        juce::String name() const
-        {
-            return juce::String (width) + (pan ? " Pan" : " Pulse") + (build ? " Build on" : " Build off");
-        }
-    };
+struct EditorPicture : EditorFixture
+{
+    juce::Image image;
+    float scale = 1.0f;
 
-    struct EditorPicture : EditorFixture
+    void paintLook (const Look& look)
     {
-        juce::Image image;
-        float scale = 1.0f;
+        set (ids::stereoMode, 0.0f);
+        set (ids::stereoPhase, 0.0f);
+        set (ids::buildEnabled, look.build ? 1.0f : 0.0f);
 
-        void paintLook (const Look& look)
-        {
-            set (ids::stereoMode, 0.0f);
-            set (ids::stereoPhase, 0.0f);
-            set (ids::buildEnabled, look.build ? 1.0f : 0.0f);
+        if (look.pan)
+            click (button ("Pan stereo mode"));
 
-            if (look.pan)
-                click (button ("Pan stereo mode"));
+        tick();
+        editor->setSize (look.width, ui::Editor::heightForWidth (look.width));
+        scale = (float) look.width / 1200.0f;
+        image = picture();
+    }
 
-            tick();
-            editor->setSize (look.width, ui::Editor::heightForWidth (look.width));
-            scale = (float) look.width / 1200.0f;
-            image = picture();
-        }
+    // The pixel under a canvas point.
+    juce::Colour at (float x, float y) const
+    {
+        return image.getPixelAt ((int) (x * scale), (int) (y * scale));
+    }
 
-        // The pixel under a canvas point.
-        juce::Colour at (float x, float y) const
-        {
-            return image.getPixelAt ((int) (x * scale), (int) (y * scale));
-        }
+    // The brightest pixel within a canvas box.
+    juce::Colour brightest (juce::Rectangle<float> box) const
+    {
+        juce::Colour best;
+        float bestBrightness = -1.0f;
 
-        // The brightest pixel within a canvas box.
-        juce::Colour brightest (juce::Rectangle<float> box) const
-        {
-            juce::Colour best;
-            float bestBrightness = -1.0f;
+        for (int y = (int) (box.getY() * scale); y < (int) (box.getBottom() * scale); ++y)
+            for (int x = (int) (box.getX() * scale); x < (int) (box.getRight() * scale); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
 
-            for (int y = (int) (box.getY() * scale); y < (int) (box.getBottom() * scale); ++y)
-                for (int x = (int) (box.getX() * scale); x < (int) (box.getRight() * scale); ++x)
+                if (c.getPerceivedBrightness() > bestBrightness)
                 {
-                    const auto c = image.getPixelAt (x, y);
-
-                    if (c.getPerceivedBrightness() > bestBrightness)
-                    {
-                        bestBrightness = c.getPerceivedBrightness();
-                        best = c;
-                    }
+                    bestBrightness = c.getPerceivedBrightness();
+                    best = c;
                 }
+            }
 
-            return best;
-        }
-    };
+        return best;
+    }
+};
 
-    // clang-format off
-    const std::vector<Look> looks = {
-        { 960, false, false }, { 960, false, true }, { 960, true, false }, { 960, true, true },
-        { 1520, false, false }, { 1520, false, true }, { 1520, true, false }, { 1520, true, true },
-    };
-    // clang-format on
+// clang-format off
+const std::vector<Look> looks = {
+    { 960, false, false }, { 960, false, true }, { 960, true, false }, { 960, true, true },
+    { 1520, false, false }, { 1520, false, true }, { 1520, true, false }, { 1520, true, true },
+};
+// clang-format on
 }
 
 TEST_F (EditorPicture, RockerKnobShowsTheBuildSwitch)

@@ -5,25 +5,25 @@
 
 namespace
 {
-    const juce::Colour red { 0xffec625c };
-    const juce::Colour accent { 0xffa6dcf7 };
+const juce::Colour red { 0xffec625c };
+const juce::Colour accent { 0xffa6dcf7 };
 
-    // The framework keeps a component's alpha in eight bits.
-    constexpr float alphaStep = 1.0f / 255.0f;
+// The framework keeps a component's alpha in eight bits.
+constexpr float alphaStep = 1.0f / 255.0f;
 
-    struct EditorRefresh : EditorFixture
+struct EditorRefresh : EditorFixture
+{
+    void transport (int state, double bpm = 120.0)
     {
-        void transport (int state, double bpm = 120.0)
-        {
-            processor.transportState.store (state);
-            processor.lastKnownBpm.store (bpm);
-        }
+        processor.transportState.store (state);
+        processor.lastKnownBpm.store (bpm);
+    }
 
-        bool property (const char* sliderTitle, const char* name)
-        {
-            return static_cast<bool> (slider (sliderTitle).getProperties()[name]);
-        }
-    };
+    bool property (const char* sliderTitle, const char* name)
+    {
+        return static_cast<bool> (slider (sliderTitle).getProperties()[name]);
+    }
+};
 }
 
 TEST_F (EditorRefresh, StatusLineFollowsBypassModeAndTransport)
@@ -84,7 +84,7 @@ TEST_F (EditorRefresh, StatusLineIsWrittenEvenOnIdleTicks)
     transport (2);
     tick();
     EXPECT_EQ (status(), "");
-    EXPECT_EQ (editor->fullRefreshCount(), refreshes + 1);   // only the run_while_stopped change
+    EXPECT_EQ (editor->fullRefreshCount(), refreshes + 1); // only the run_while_stopped change
 }
 
 TEST_F (EditorRefresh, ConstructionEndsWithOneFullRefreshAndIdleTicksStayIdle)
@@ -97,7 +97,11 @@ TEST_F (EditorRefresh, ConstructionEndsWithOneFullRefreshAndIdleTicksStayIdle)
 
 TEST_F (EditorRefresh, EachKindOfChangeCausesExactlyOneFullRefresh)
 {
-    struct Case { const char* name; std::function<void (EditorRefresh&)> change; };
+    struct Case
+    {
+        const char* name;
+        std::function<void (EditorRefresh&)> change;
+    };
     const Case cases[] = {
         { "tempo 120 -> 121", [] (EditorRefresh& f) { f.processor.lastKnownBpm.store (121.0); } },
         { "numerator 4 -> 3", [] (EditorRefresh& f) { f.processor.lastTimeSigNumerator.store (3); } },
@@ -156,8 +160,7 @@ TEST_F (EditorRefresh, HzModeRebindsRateAndFadesSnapAndTiming)
 
 TEST_F (EditorRefresh, BuildOffDimsTheSection)
 {
-    auto check = [this] (bool on)
-    {
+    auto check = [this] (bool on) {
         const juce::String state = on ? "Build on" : "Build off";
         EXPECT_EQ (button ("Build enabled").getButtonText(), on ? "ON" : "OFF") << state;
         EXPECT_EQ (button ("Build enabled").getToggleState(), on) << state;
@@ -208,8 +211,7 @@ TEST_F (EditorRefresh, DepthValueReadsInTheAccentWhateverDepthWasBefore)
 
     // The value box as the window draws it, enlarged so that the inside of
     // each stroke is pure text colour: how many pixels carry each colour.
-    auto countDrawn = [this] (juce::Colour colour)
-    {
+    auto countDrawn = [this] (juce::Colour colour) {
         auto* box = valueBox (slider ("Depth"));
         EXPECT_NE (box, nullptr);
         if (box == nullptr)
@@ -227,7 +229,7 @@ TEST_F (EditorRefresh, DepthValueReadsInTheAccentWhateverDepthWasBefore)
     struct Step
     {
         const char* name;
-        float depth;   // negative: the editor as it opens
+        float depth; // negative: the editor as it opens
         juce::Colour expected;
     };
 

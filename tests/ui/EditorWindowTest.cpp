@@ -6,60 +6,60 @@
 
 namespace
 {
-    struct Placed
+struct Placed
+{
+    const char* title; // accessibility title (a knob's slider carries the knob's name)
+    bool isKnob;       // the bounds belong to the knob around the slider
+    juce::Rectangle<int> bounds;
+};
+
+// The canvas layout, in the order the controls stack (first at the bottom).
+const std::vector<Placed> canvasLayout = {
+    { "Attack", true, { 277, 389, 124, 185 } },
+    { "Release", true, { 407, 389, 124, 185 } },
+    { "Length", true, { 537, 389, 124, 185 } },
+    { "Depth", true, { 668, 389, 124, 185 } },
+    { "Output", true, { 1020, 620, 111, 129 } },
+    { "Build", true, { 826, 336, 117, 169 } },
+    { "Drive", true, { 1035, 336, 117, 169 } },
+    { "Rate", true, { 45, 339, 204, 234 } },
+    { "Build enabled", false, { 967, 438, 44, 24 } },
+    { "Preset", false, { 419, 28, 245, 43 } },
+    { "Previous preset", false, { 664, 28, 34, 43 } },
+    { "Next preset", false, { 698, 28, 34, 43 } },
+    { "Bypass", false, { 1060, 36, 101, 30 } },
+    { "Randomize", false, { 748, 33, 39, 34 } },
+    { "Open manual", false, { 908, 32, 128, 33 } },
+    { "Snap rate changes", false, { 224, 665, 50, 24 } },
+    { "Timing modifier", false, { 48, 660, 144, 37 } },
+    { "Build and Drive linked", false, { 965, 404, 48, 30 } },
+    { "Processing status", false, { 275, 718, 620, 24 } },
+    { "Filter selector", false, { 820, 537, 157, 37 } },
+    { "Character selector", false, { 1015, 537, 145, 37 } },
+    { "Sync rate mode", false, { 73, 576, 70, 24 } },
+    { "Hz rate mode", false, { 146, 576, 70, 24 } },
+    { "Pulse stereo mode", false, { 340, 660, 85, 37 } },
+    { "Pan stereo mode", false, { 425, 660, 85, 37 } },
+    { "Stereo phase", false, { 544, 666, 287, 22 } },
+};
+
+struct EditorWindow : EditorFixture
+{
+    juce::Component& placed (const Placed& entry)
     {
-        const char* title;      // accessibility title (a knob's slider carries the knob's name)
-        bool isKnob;            // the bounds belong to the knob around the slider
-        juce::Rectangle<int> bounds;
-    };
+        auto& control = titled (entry.title);
+        return entry.isKnob && control.getParentComponent() != nullptr ? *control.getParentComponent() : control;
+    }
 
-    // The canvas layout, in the order the controls stack (first at the bottom).
-    const std::vector<Placed> canvasLayout = {
-        { "Attack", true, { 277, 389, 124, 185 } },
-        { "Release", true, { 407, 389, 124, 185 } },
-        { "Length", true, { 537, 389, 124, 185 } },
-        { "Depth", true, { 668, 389, 124, 185 } },
-        { "Output", true, { 1020, 620, 111, 129 } },
-        { "Build", true, { 826, 336, 117, 169 } },
-        { "Drive", true, { 1035, 336, 117, 169 } },
-        { "Rate", true, { 45, 339, 204, 234 } },
-        { "Build enabled", false, { 967, 438, 44, 24 } },
-        { "Preset", false, { 419, 28, 245, 43 } },
-        { "Previous preset", false, { 664, 28, 34, 43 } },
-        { "Next preset", false, { 698, 28, 34, 43 } },
-        { "Bypass", false, { 1060, 36, 101, 30 } },
-        { "Randomize", false, { 748, 33, 39, 34 } },
-        { "Open manual", false, { 908, 32, 128, 33 } },
-        { "Snap rate changes", false, { 224, 665, 50, 24 } },
-        { "Timing modifier", false, { 48, 660, 144, 37 } },
-        { "Build and Drive linked", false, { 965, 404, 48, 30 } },
-        { "Processing status", false, { 275, 718, 620, 24 } },
-        { "Filter selector", false, { 820, 537, 157, 37 } },
-        { "Character selector", false, { 1015, 537, 145, 37 } },
-        { "Sync rate mode", false, { 73, 576, 70, 24 } },
-        { "Hz rate mode", false, { 146, 576, 70, 24 } },
-        { "Pulse stereo mode", false, { 340, 660, 85, 37 } },
-        { "Pan stereo mode", false, { 425, 660, 85, 37 } },
-        { "Stereo phase", false, { 544, 666, 287, 22 } },
-    };
-
-    struct EditorWindow : EditorFixture
+    juce::Component& envelopeView()
     {
-        juce::Component& placed (const Placed& entry)
-        {
-            auto& control = titled (entry.title);
-            return entry.isKnob && control.getParentComponent() != nullptr ? *control.getParentComponent() : control;
-        }
+        auto* found = find (*editor, [] (juce::Component& c) { return dynamic_cast<ui::Envelope*> (&c) != nullptr; });
+        EXPECT_NE (found, nullptr);
+        return found != nullptr ? *found : *editor;
+    }
 
-        juce::Component& envelopeView()
-        {
-            auto* found = find (*editor, [] (juce::Component& c) { return dynamic_cast<ui::Envelope*> (&c) != nullptr; });
-            EXPECT_NE (found, nullptr);
-            return found != nullptr ? *found : *editor;
-        }
-
-        juce::Component& canvas() { return *envelopeView().getParentComponent(); }
-    };
+    juce::Component& canvas() { return *envelopeView().getParentComponent(); }
+};
 }
 
 TEST_F (EditorWindow, OpensAtTheDefaultSizeResizableWithinTheLimits)
@@ -166,7 +166,12 @@ TEST_F (EditorWindow, EveryControlHasItsTitleOnce)
 
 TEST_F (EditorWindow, ControlsCarryTheirTextsAndTooltips)
 {
-    struct Texts { const char* title; const char* text; const char* tooltip; };
+    struct Texts
+    {
+        const char* title;
+        const char* text;
+        const char* tooltip;
+    };
     const Texts table[] = {
         { "Build enabled", "OFF", "Enable the tone stage. Build Off leaves pulsing active." },
         { "Snap rate changes", "Snap", "Snap rate changes to the destination grid. Off applies rate changes immediately." },
@@ -213,7 +218,12 @@ TEST_F (EditorWindow, ControlsCarryTheirTextsAndTooltips)
 
 TEST_F (EditorWindow, KnobsCarryTheirTooltipsAndDescriptions)
 {
-    struct KnobTexts { const char* name; const char* tooltip; const char* description; };
+    struct KnobTexts
+    {
+        const char* name;
+        const char* tooltip;
+        const char* description;
+    };
     const char* depth = "Click to bypass the pulse at 0%; click again to restore the previous Depth. Drag to adjust; "
                         "double-click resets to 100%. Build remains independent.";
     const KnobTexts table[] = {
@@ -241,7 +251,12 @@ TEST_F (EditorWindow, KnobsCarryTheirTooltipsAndDescriptions)
 
 TEST_F (EditorWindow, ControlsCarryTheirDrawingHints)
 {
-    struct Hint { const char* title; const char* property; juce::var value; };
+    struct Hint
+    {
+        const char* title;
+        const char* property;
+        juce::var value;
+    };
     const Hint hints[] = {
         { "Build enabled", "rocker", true },
         { "Snap rate changes", "rocker", true },

@@ -11,27 +11,27 @@ using namespace testing_pixels;
 
 namespace
 {
-    constexpr int perCycle = 80;
-    constexpr double invSqrt2 = 0.70710678118654752;
-    constexpr float magnification = 4.0f;
+constexpr int perCycle = 80;
+constexpr double invSqrt2 = 0.70710678118654752;
+constexpr float magnification = 4.0f;
 
-    const juce::Colour accent (0xffa6dcf7);
-    const juce::Colour grey (0xffb4c5ce);
-    const juce::Colour background (0xff000000);
+const juce::Colour accent (0xffa6dcf7);
+const juce::Colour grey (0xffb4c5ce);
+const juce::Colour background (0xff000000);
 
-    // A snapshot as a new instance gives it: current revision, current Pan.
-    pulse::Parameters current()
-    {
-        pulse::Parameters p;
-        p.soundRevision = true;
-        p.independentPan = true;
-        return p;
-    }
+// A snapshot as a new instance gives it: current revision, current Pan.
+pulse::Parameters current()
+{
+    pulse::Parameters p;
+    p.soundRevision = true;
+    p.independentPan = true;
+    return p;
+}
 
-    // The canvas x of point i.
-    float xOf (int i) { return 49.0f + 1026.0f * (float) i / 560.0f; }
+// The canvas x of point i.
+float xOf (int i) { return 49.0f + 1026.0f * (float) i / 560.0f; }
 
-    int brightness (juce::Colour c) { return c.getRed() + c.getGreen() + c.getBlue(); }
+int brightness (juce::Colour c) { return c.getRed() + c.getGreen() + c.getBlue(); }
 }
 
 class EnvelopeTest : public ::testing::Test
@@ -225,8 +225,8 @@ TEST_F (EnvelopeTest, StereoPhaseAddsASecondCurveShiftedByThePhase)
 TEST_F (EnvelopeTest, TheSecondCurveIsFainterThanTheMainCurve)
 {
     auto p = current();
-    const int gapPoint = 64;     // left in its gap, right holding
-    const int holdPoint = 24;    // left holding
+    const int gapPoint = 64;  // left in its gap, right holding
+    const int holdPoint = 24; // left holding
 
     show (p);
     const auto single = render();
@@ -382,13 +382,13 @@ TEST_F (EnvelopeTest, CyclesFollowTheTimeSignatureAndTiming)
 TEST_F (EnvelopeTest, HzAtTwoHertzAndOneTwentyBpmIsTheQuarterNotePicture)
 {
     auto p = current();
-    p.rate = 0;   // "1/4"
+    p.rate = 0; // "1/4"
     show (p);
     const auto quarter = envelope.curve (0);
     const auto quarterImage = render();
 
     p.rate = 1;
-    p.extraRate = 2;   // the Sync rate no longer matters
+    p.extraRate = 2; // the Sync rate no longer matters
     p.timing = 2;
     p.rateModeHz = true;
     p.rateHz = 2.0;
@@ -407,13 +407,12 @@ TEST_F (EnvelopeTest, HzAtTwoHertzAndOneTwentyBpmIsTheQuarterNotePicture)
 TEST_F (EnvelopeTest, FillFadesDownwardsAndTheGlowSitsAroundTheLine)
 {
     auto p = current();
-    p.depthPct = 0.0;   // a flat line at the top with the fill below it
+    p.depthPct = 0.0; // a flat line at the top with the fill below it
     show (p);
     const auto canvas = render();
     const float x = xOf (64);
 
-    const auto expectedFill = [] (float y)
-    {
+    const auto expectedFill = [] (float y) {
         const float t = (y - 48.0f) / (191.0f - 48.0f);
         return background.overlaidWith (accent.withAlpha (0.24f + (0.015f - 0.24f) * t));
     };
@@ -449,8 +448,7 @@ TEST_F (EnvelopeTest, GridAndLabelsSitWhereTheyBelong)
     EXPECT_EQ (canvas.at (735.5f, 100.0f), background);
 
     // Text in the label grey beside the lines, at the top right and bottom right.
-    const auto hasGreyInk = [&canvas] (juce::Rectangle<float> area)
-    {
+    const auto hasGreyInk = [&canvas] (juce::Rectangle<float> area) {
         for (float y = area.getY(); y < area.getBottom(); y += 0.25f)
             for (float x = area.getX(); x < area.getRight(); x += 0.25f)
                 if (near (canvas.at (x, y), grey, 12))

@@ -9,67 +9,67 @@
 
 namespace
 {
-    struct Instance
+struct Instance
+{
+    const char* id;
+    const char* name;
+    const char* unit;
+    double defaultValue;
+    int width, height; // as the editor places them
+};
+
+constexpr Instance instances[] = {
+    { ids::rateDial, "Rate", "", 5.0, 204, 234 },
+    { ids::attackMs, "Attack", "ms", 5.0, 124, 185 },
+    { ids::releaseMs, "Release", "ms", 40.0, 124, 185 },
+    { ids::lengthPct, "Length", "%", 65.0, 124, 185 },
+    { ids::depthPct, "Depth", "%", 100.0, 124, 185 },
+    { ids::buildPct, "Build", "%", 75.0, 117, 169 },
+    { ids::drivePct, "Drive", "%", 35.0, 117, 169 },
+    { ids::outputDb, "Output", "dB", 0.0, 111, 129 },
+};
+
+const Instance& instanceNamed (const juce::String& name)
+{
+    for (const auto& i : instances)
+        if (name == i.name)
+            return i;
+
+    ADD_FAILURE() << "no knob named " << name;
+    return instances[0];
+}
+
+// The mouse events a real press, drag and release deliver to the slider.
+struct Pointer
+{
+    explicit Pointer (juce::Component& c) : component (c) {}
+
+    juce::MouseEvent event (juce::Point<float> at, juce::ModifierKeys mods, int clicks) const
     {
-        const char* id;
-        const char* name;
-        const char* unit;
-        double defaultValue;
-        int width, height;   // as the editor places them
-    };
-
-    constexpr Instance instances[] = {
-        { ids::rateDial, "Rate", "", 5.0, 204, 234 },
-        { ids::attackMs, "Attack", "ms", 5.0, 124, 185 },
-        { ids::releaseMs, "Release", "ms", 40.0, 124, 185 },
-        { ids::lengthPct, "Length", "%", 65.0, 124, 185 },
-        { ids::depthPct, "Depth", "%", 100.0, 124, 185 },
-        { ids::buildPct, "Build", "%", 75.0, 117, 169 },
-        { ids::drivePct, "Drive", "%", 35.0, 117, 169 },
-        { ids::outputDb, "Output", "dB", 0.0, 111, 129 },
-    };
-
-    const Instance& instanceNamed (const juce::String& name)
-    {
-        for (const auto& i : instances)
-            if (name == i.name)
-                return i;
-
-        ADD_FAILURE() << "no knob named " << name;
-        return instances[0];
+        return { juce::Desktop::getInstance().getMainMouseSource(), at, mods,
+                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                 juce::MouseInputSource::defaultTiltY, &component, &component, juce::Time::getCurrentTime(),
+                 pressPoint, juce::Time::getCurrentTime(), clicks, at != pressPoint };
     }
 
-    // The mouse events a real press, drag and release deliver to the slider.
-    struct Pointer
+    // Press at the press point, move by `offset` in small steps, release.
+    void click (juce::Point<float> offset, juce::ModifierKeys mods, int clicks = 1)
     {
-        explicit Pointer (juce::Component& c) : component (c) {}
+        component.mouseDown (event (pressPoint, mods, clicks));
 
-        juce::MouseEvent event (juce::Point<float> at, juce::ModifierKeys mods, int clicks) const
-        {
-            return { juce::Desktop::getInstance().getMainMouseSource(), at, mods,
-                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                     juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                     juce::MouseInputSource::defaultTiltY, &component, &component, juce::Time::getCurrentTime(),
-                     pressPoint, juce::Time::getCurrentTime(), clicks, at != pressPoint };
-        }
+        constexpr int steps = 4;
+        for (int s = 1; s <= steps; ++s)
+            component.mouseDrag (event (pressPoint + offset * ((float) s / steps), mods, clicks));
 
-        // Press at the press point, move by `offset` in small steps, release.
-        void click (juce::Point<float> offset, juce::ModifierKeys mods, int clicks = 1)
-        {
-            component.mouseDown (event (pressPoint, mods, clicks));
+        component.mouseUp (event (pressPoint + offset, mods, clicks));
+    }
 
-            constexpr int steps = 4;
-            for (int s = 1; s <= steps; ++s)
-                component.mouseDrag (event (pressPoint + offset * ((float) s / steps), mods, clicks));
+    juce::Component& component;
+    juce::Point<float> pressPoint { 62.0f, 60.0f };
+};
 
-            component.mouseUp (event (pressPoint + offset, mods, clicks));
-        }
-
-        juce::Component& component;
-        juce::Point<float> pressPoint { 62.0f, 60.0f };
-    };
-
-    const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
+const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
 }
 
 class KnobTest : public ProcessorFixture
@@ -287,7 +287,12 @@ TEST_F (KnobTest, OnlyAPlainSingleLeftClickTaps)
     depth.slider.onTap = [&] { ++taps; };
     Pointer pointer (depth.slider);
 
-    struct Case { const char* what; juce::ModifierKeys mods; int clicks; };
+    struct Case
+    {
+        const char* what;
+        juce::ModifierKeys mods;
+        int clicks;
+    };
     const Case cases[] = {
         { "right click", juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 1 },
         { "middle click", juce::ModifierKeys (juce::ModifierKeys::middleButtonModifier), 1 },
@@ -446,8 +451,7 @@ TEST_F (KnobTest, RateTapCanRebindFromInsideTheClick)
 {
     auto& rate = make ("Rate");
     rate.bindRate (processor, false);
-    rate.slider.onTap = [&]
-    {
+    rate.slider.onTap = [&] {
         const bool hz = ! processor.parameters().rateModeHz;
         set (ids::rateMode, hz ? 1.0f : 0.0f);
         rate.bindRate (processor, hz);

@@ -44,7 +44,8 @@ void writeFile (const juce::File& file, const juce::MemoryBlock& content)
 
 ino_t inodeOf (const juce::File& file)
 {
-    struct stat info {};
+    struct stat info
+    {};
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_ino : 0;
 }
 
@@ -162,7 +163,7 @@ TEST_F (ManualExport, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
 
     bool exported = true;
     {
-        ScopedFileSizeLimit limit (4096);   // the copy breaks off after 4 KiB
+        ScopedFileSizeLimit limit (4096); // the copy breaks off after 4 KiB
         ASSERT_TRUE (limit.applied);
         exported = exportTo (target);
     }

@@ -9,40 +9,40 @@
 
 namespace
 {
-    const juce::String warningTitle = "Manual could not open";
-    const juce::String warningMessage =
-        "The bundled PDF could not be opened. Check that a PDF reader is installed and that your user "
-        "documents folder is writable.";
+const juce::String warningTitle = "Manual could not open";
+const juce::String warningMessage =
+    "The bundled PDF could not be opened. Check that a PDF reader is installed and that your user "
+    "documents folder is writable.";
 
-    struct ManualMenu : LentSystemEditorFixture
+struct ManualMenu : LentSystemEditorFixture
+{
+    juce::CallOutBox* callOut()
     {
-        juce::CallOutBox* callOut()
-        {
-            return dynamic_cast<juce::CallOutBox*> (
-                find (*editor, [] (juce::Component& c) { return dynamic_cast<juce::CallOutBox*> (&c) != nullptr; }));
-        }
+        return dynamic_cast<juce::CallOutBox*> (
+            find (*editor, [] (juce::Component& c) { return dynamic_cast<juce::CallOutBox*> (&c) != nullptr; }));
+    }
 
-        // The link's click, as the window delivers it.
-        void clickLink() { click (button ("Open manual")); }
+    // The link's click, as the window delivers it.
+    void clickLink() { click (button ("Open manual")); }
 
-        // Opens the call-out and chooses its button.
-        void chooseOpenManual()
-        {
-            clickLink();
-            auto* box = callOut();
-            ASSERT_NE (box, nullptr);
-            auto* b = dynamic_cast<juce::TextButton*> (
-                find (*box, [] (juce::Component& c) { return c.getTitle() == "Open bundled manual"; }));
-            ASSERT_NE (b, nullptr);
-            click (*b);
-            dispatchPendingMessages();
-        }
+    // Opens the call-out and chooses its button.
+    void chooseOpenManual()
+    {
+        clickLink();
+        auto* box = callOut();
+        ASSERT_NE (box, nullptr);
+        auto* b = dynamic_cast<juce::TextButton*> (
+            find (*box, [] (juce::Component& c) { return c.getTitle() == "Open bundled manual"; }));
+        ASSERT_NE (b, nullptr);
+        click (*b);
+        dispatchPendingMessages();
+    }
 
-        juce::File exported() const
-        {
-            return home.path().getChildFile (".config/Ostrawen/Thrennox/Manuals/1.3.0/Thrennox - User Manual.pdf");
-        }
-    };
+    juce::File exported() const
+    {
+        return home.path().getChildFile (".config/Ostrawen/Thrennox/Manuals/1.3.0/Thrennox - User Manual.pdf");
+    }
+};
 }
 
 TEST_F (ManualMenu, TheLinkOpensTheCallOutAndASecondClickClosesIt)
@@ -105,7 +105,7 @@ TEST_F (ManualMenu, FailuresShowTheWarning)
     struct Case
     {
         const char* name;
-        bool blockFolder;   // a regular file where the versions folder must go
+        bool blockFolder; // a regular file where the versions folder must go
         bool openSucceeds;
         size_t openRequests;
     };

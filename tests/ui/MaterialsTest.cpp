@@ -12,27 +12,27 @@ using namespace testing_pixels;
 
 namespace
 {
-    bool hasResource (const char* name)
-    {
-        int size = 0;
-        return BinaryData::getNamedResource (name, size) != nullptr && size > 0;
-    }
+bool hasResource (const char* name)
+{
+    int size = 0;
+    return BinaryData::getNamedResource (name, size) != nullptr && size > 0;
+}
 
-    juce::Image decodeResource (const char* name)
-    {
-        int size = 0;
+juce::Image decodeResource (const char* name)
+{
+    int size = 0;
 
-        if (auto* data = BinaryData::getNamedResource (name, size))
-            return juce::ImageFileFormat::loadFrom (data, (size_t) size);
+    if (auto* data = BinaryData::getNamedResource (name, size))
+        return juce::ImageFileFormat::loadFrom (data, (size_t) size);
 
-        return {};
-    }
+    return {};
+}
 
-    juce::PixelARGB rawPixel (const juce::Image& image, int x, int y)
-    {
-        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
-        return *reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y));
-    }
+juce::PixelARGB rawPixel (const juce::Image& image, int x, int y)
+{
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    return *reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y));
+}
 }
 
 //==============================================================================
@@ -127,7 +127,8 @@ struct ChassisCase
     juce::Rectangle<float> area;
 };
 
-class ChassisCoverage : public ::testing::TestWithParam<ChassisCase> {};
+class ChassisCoverage : public ::testing::TestWithParam<ChassisCase>
+{};
 
 TEST_P (ChassisCoverage, LeavesBorderAndDisplayWindowPlain)
 {
@@ -141,8 +142,7 @@ TEST_P (ChassisCoverage, LeavesBorderAndDisplayWindowPlain)
     Canvas plain (1200, 750, 1.0f, ground);
     const auto backPlate = decodeResource ("premiumchassisbackplatev1_png");
     EXPECT_EQ (backPlate.isValid(), hasResource ("premiumchassisbackplatev1_png"));
-    plain.draw ([&] (juce::Graphics& g)
-    {
+    plain.draw ([&] (juce::Graphics& g) {
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         g.drawImage (backPlate, area, juce::RectanglePlacement::stretchToFit);
     });
@@ -175,8 +175,7 @@ TEST_P (ChassisCoverage, LeavesBorderAndDisplayWindowPlain)
 
     // The satin reaches right up to the border and to the window: the first
     // covered row and column inside the border, and those around the window.
-    auto changedShare = [&] (juce::Point<int> from, juce::Point<int> step, int count)
-    {
+    auto changedShare = [&] (juce::Point<int> from, juce::Point<int> step, int count) {
         int changed = 0, total = 0;
 
         for (int i = 0; i < count; ++i)
@@ -312,7 +311,10 @@ TEST (Dial, ChoosesTheCapByExactLabel)
     const auto* rate = &dial ("Rate");
     EXPECT_NE (rate, clean);
 
-    struct Own { const char* label; };
+    struct Own
+    {
+        const char* label;
+    };
     for (const auto own : { Own { "Build" }, Own { "Drive" }, Own { "Output" } })
     {
         EXPECT_NE (&dial (own.label), clean) << own.label;
@@ -331,7 +333,12 @@ TEST (Dial, ImagesHaveTheirSizes)
 {
     using ui::materials::dial;
 
-    struct Expected { const char* label; const char* resource; int size; };
+    struct Expected
+    {
+        const char* label;
+        const char* resource;
+        int size;
+    };
     const Expected cases[] = { { "Depth", "premiummachineddialv1_png", 1160 },
                                { "Rate", "approvedratematerial_png", 271 },
                                { "Build", "approvedbuildmaterial_png", 137 },

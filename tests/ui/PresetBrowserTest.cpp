@@ -19,50 +19,50 @@
 
 namespace
 {
-    constexpr int defaultId = 1, firstFactoryId = 100, placeholderId = 900, firstUserId = 1000;
-    constexpr int saveId = 10, importId = 11, openFolderId = 12, deleteId = 13;
+constexpr int defaultId = 1, firstFactoryId = 100, placeholderId = 900, firstUserId = 1000;
+constexpr int saveId = 10, importId = 11, openFolderId = 12, deleteId = 13;
 
-    const juce::StringArray factoryNames { "Frantic Pulse", "Get To Da Choppa", "Heated Bar Accents", "Heavy Quarters",
-                                           "Just Distortion", "Mini Riser", "Pan Pulse", "Utter Annihilation",
-                                           "Warm Tremolo", "Wide Movement" };
+const juce::StringArray factoryNames { "Frantic Pulse", "Get To Da Choppa", "Heated Bar Accents", "Heavy Quarters",
+                                       "Just Distortion", "Mini Riser", "Pan Pulse", "Utter Annihilation",
+                                       "Warm Tremolo", "Wide Movement" };
 
-    struct PresetBrowser : LentSystemEditorFixture
+struct PresetBrowser : LentSystemEditorFixture
+{
+    // A state of this processor's kind with every value away from what a test starts from.
+    juce::MemoryBlock otherState()
     {
-        // A state of this processor's kind with every value away from what a test starts from.
-        juce::MemoryBlock otherState()
-        {
-            Processor other;
-            auto& p = *other.parameterTree.getParameter (ids::attackMs);
-            p.setValueNotifyingHost (p.convertTo0to1 (123.0f));
-            auto& q = *other.parameterTree.getParameter (ids::rateDial);
-            q.setValueNotifyingHost (q.convertTo0to1 (1.0f));
-            juce::MemoryBlock block;
-            other.getStateInformation (block);
-            return block;
-        }
+        Processor other;
+        auto& p = *other.parameterTree.getParameter (ids::attackMs);
+        p.setValueNotifyingHost (p.convertTo0to1 (123.0f));
+        auto& q = *other.parameterTree.getParameter (ids::rateDial);
+        q.setValueNotifyingHost (q.convertTo0to1 (1.0f));
+        juce::MemoryBlock block;
+        other.getStateInformation (block);
+        return block;
+    }
 
-        // "Outside.thrennox" in a folder beside the user folder, holding
-        // Attack 66 ms while the editor's own Attack is 5 ms.
-        juce::File presetOutsideTheUserFolder()
-        {
-            set (ids::attackMs, 66.0f);
-            const auto outside = home.path().getChildFile ("elsewhere/Outside.thrennox");
-            EXPECT_TRUE (outside.getParentDirectory().createDirectory().wasOk());
-            EXPECT_TRUE (ui::presets::save (processor, "Outside", outside.getParentDirectory()).existsAsFile());
-            set (ids::attackMs, 5.0f);
-            return outside;
-        }
+    // "Outside.thrennox" in a folder beside the user folder, holding
+    // Attack 66 ms while the editor's own Attack is 5 ms.
+    juce::File presetOutsideTheUserFolder()
+    {
+        set (ids::attackMs, 66.0f);
+        const auto outside = home.path().getChildFile ("elsewhere/Outside.thrennox");
+        EXPECT_TRUE (outside.getParentDirectory().createDirectory().wasOk());
+        EXPECT_TRUE (ui::presets::save (processor, "Outside", outside.getParentDirectory()).existsAsFile());
+        set (ids::attackMs, 5.0f);
+        return outside;
+    }
 
-        // That preset imported, but its copy not saved.
-        void expectLoadedButNotImported()
-        {
-            EXPECT_FLOAT_EQ (value (ids::attackMs), 66.0f);
-            ASSERT_EQ (system.warnings.size(), 1u);
-            EXPECT_EQ (system.warnings[0].title, "Preset not imported");
-            EXPECT_EQ (system.warnings[0].message, "The sound loaded, but could not be added to the user folder.");
-            EXPECT_EQ (shown(), "Outside");
-        }
-    };
+    // That preset imported, but its copy not saved.
+    void expectLoadedButNotImported()
+    {
+        EXPECT_FLOAT_EQ (value (ids::attackMs), 66.0f);
+        ASSERT_EQ (system.warnings.size(), 1u);
+        EXPECT_EQ (system.warnings[0].title, "Preset not imported");
+        EXPECT_EQ (system.warnings[0].message, "The sound loaded, but could not be added to the user folder.");
+        EXPECT_EQ (shown(), "Outside");
+    }
+};
 }
 
 //==============================================================================
@@ -147,13 +147,13 @@ TEST_F (PresetBrowser, FactoryPresetLoadsKeepingBypassAndForgetsTheUserFile)
 TEST_F (PresetBrowser, SteppingWrapsAtBothEnds)
 {
     writeUserPreset ("Zed");
-    const int lastId = firstUserId;   // the single user preset is the last entry
+    const int lastId = firstUserId; // the single user preset is the last entry
 
     struct Case
     {
         const char* name;
         bool fromCustom;
-        int startId;   // when not from Custom
+        int startId; // when not from Custom
         int delta;
         int expectedId;
         const char* expectedText;
@@ -286,8 +286,7 @@ TEST_F (PresetBrowser, AFactoryPresetThatDoesNotLoadLeavesThePlaceholder)
     ASSERT_EQ (shown(), "Mine");
 
     juce::String asked;
-    editor->loadFactoryPreset = [&] (Processor&, const juce::String& name)
-    {
+    editor->loadFactoryPreset = [&] (Processor&, const juce::String& name) {
         asked = name;
         return false;
     };
@@ -574,176 +573,176 @@ TEST_F (PresetBrowser, AnswersArrivingAfterTheWindowClosedDoNothing)
 // and Return in the list both give.
 namespace
 {
-    // An entry of the list: a user preset, or an entry of the FACTORY part.
-    struct Entry
+// An entry of the list: a user preset, or an entry of the FACTORY part.
+struct Entry
+{
+    const char* text;
+    bool user = false;
+};
+
+const Entry nothing { "" };
+Entry user (const char* text) { return { text, true }; }
+
+struct UserPreset
+{
+    const char* name;
+    float attackMs; // its sound; below zero, a file that is not a preset
+};
+
+struct BrowserFixture;
+
+struct BrowserCase
+{
+    const char* name;
+    std::vector<UserPreset> userPresets;
+    std::function<void (BrowserFixture&)> act;
+    const char* shown; // the box's text
+    Entry selected;    // the selected entry
+    const char* tooltip;
+    const char* soundOf; // the entry (or "user:" file) whose sound plays, or null
+    size_t warnings;
+};
+
+void PrintTo (const BrowserCase& c, std::ostream* out) { *out << c.name; }
+
+struct BrowserFixture : PresetBrowser, ::testing::WithParamInterface<BrowserCase>
+{
+    // Every parameter in its own units, by entry: user presets as written,
+    // other entries as they sounded when they were first chosen.
+    std::map<juce::String, std::vector<float>> sounds;
+
+    std::vector<float> sound()
     {
-        const char* text;
-        bool user = false;
-    };
+        std::vector<float> values;
+        for (auto* p : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+                values.push_back (ranged->convertFrom0to1 (ranged->getValue()));
+        return values;
+    }
 
-    const Entry nothing { "" };
-    Entry user (const char* text) { return { text, true }; }
+    static juce::String key (Entry e) { return (e.user ? "user:" : "") + juce::String (e.text); }
 
-    struct UserPreset
+    int idOf (Entry e)
     {
-        const char* name;
-        float attackMs;   // its sound; below zero, a file that is not a preset
-    };
+        for (const auto& item : items())
+            if (item.text == e.text && (item.id >= firstUserId) == e.user && item.id != placeholderId)
+                return item.id;
+        return 0;
+    }
 
-    struct BrowserFixture;
-
-    struct BrowserCase
+    void writeUserPresets (const std::vector<UserPreset>& presets)
     {
-        const char* name;
-        std::vector<UserPreset> userPresets;
-        std::function<void (BrowserFixture&)> act;
-        const char* shown;          // the box's text
-        Entry selected;             // the selected entry
-        const char* tooltip;
-        const char* soundOf;        // the entry (or "user:" file) whose sound plays, or null
-        size_t warnings;
-    };
-
-    void PrintTo (const BrowserCase& c, std::ostream* out) { *out << c.name; }
-
-    struct BrowserFixture : PresetBrowser, ::testing::WithParamInterface<BrowserCase>
-    {
-        // Every parameter in its own units, by entry: user presets as written,
-        // other entries as they sounded when they were first chosen.
-        std::map<juce::String, std::vector<float>> sounds;
-
-        std::vector<float> sound()
+        for (const auto& p : presets)
         {
-            std::vector<float> values;
-            for (auto* p : processor.getParameters())
-                if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-                    values.push_back (ranged->convertFrom0to1 (ranged->getValue()));
-            return values;
-        }
-
-        static juce::String key (Entry e) { return (e.user ? "user:" : "") + juce::String (e.text); }
-
-        int idOf (Entry e)
-        {
-            for (const auto& item : items())
-                if (item.text == e.text && (item.id >= firstUserId) == e.user && item.id != placeholderId)
-                    return item.id;
-            return 0;
-        }
-
-        void writeUserPresets (const std::vector<UserPreset>& presets)
-        {
-            for (const auto& p : presets)
+            if (p.attackMs < 0.0f)
             {
-                if (p.attackMs < 0.0f)
-                {
-                    ASSERT_TRUE (userFolder().createDirectory().wasOk());
-                    ASSERT_TRUE (userFolder().getChildFile (juce::String (p.name) + ".thrennox").replaceWithText ("not a preset"));
-                    continue;
-                }
-
-                set (ids::attackMs, p.attackMs);
-                writeUserPreset (p.name);
-                sounds[key (user (p.name))] = sound();
+                ASSERT_TRUE (userFolder().createDirectory().wasOk());
+                ASSERT_TRUE (userFolder().getChildFile (juce::String (p.name) + ".thrennox").replaceWithText ("not a preset"));
+                continue;
             }
 
-            set (ids::attackMs, 5.0f);
+            set (ids::attackMs, p.attackMs);
+            writeUserPreset (p.name);
+            sounds[key (user (p.name))] = sound();
         }
 
-        // The list opened and the entry picked in it.
-        void pick (Entry e)
-        {
-            openList();
-            const int id = idOf (e);
-            ASSERT_NE (id, 0) << "no entry " << key (e);
-            choose (id);
+        set (ids::attackMs, 5.0f);
+    }
 
-            if (selected() == id && sounds.count (key (e)) == 0)
-                sounds[key (e)] = sound();
-        }
+    // The list opened and the entry picked in it.
+    void pick (Entry e)
+    {
+        openList();
+        const int id = idOf (e);
+        ASSERT_NE (id, 0) << "no entry " << key (e);
+        choose (id);
 
-        void turnAttack() { slider ("Attack").setValue (200.0, juce::sendNotificationSync); }
-        void randomize() { click (button ("Randomize")); }
-        void next() { click (button ("Next preset")); }
-        void previous() { click (button ("Previous preset")); }
+        if (selected() == id && sounds.count (key (e)) == 0)
+            sounds[key (e)] = sound();
+    }
 
-        void deleteShown()
-        {
-            choose (deleteId);
-            ASSERT_FALSE (system.confirmations.empty());
-            system.answerLastConfirmation (true);
-        }
+    void turnAttack() { slider ("Attack").setValue (200.0, juce::sendNotificationSync); }
+    void randomize() { click (button ("Randomize")); }
+    void next() { click (button ("Next preset")); }
+    void previous() { click (button ("Previous preset")); }
 
-        // A user preset file removed behind the browser's back (in the file browser).
-        void removeFile (const char* name)
-        {
-            ASSERT_TRUE (userFolder().getChildFile (juce::String (name) + ".thrennox").deleteFile());
-        }
-    };
+    void deleteShown()
+    {
+        choose (deleteId);
+        ASSERT_FALSE (system.confirmations.empty());
+        system.answerLastConfirmation (true);
+    }
 
-    // clang-format off
-    const BrowserCase browserCases[] = {
-        // The entry shown, chosen again after a knob turn: its sound comes back.
-        { "FactoryPresetChosenAgain", {},
-          [] (BrowserFixture& f) { f.pick ({ "Pan Pulse" }); f.turnAttack(); f.pick ({ "Pan Pulse" }); },
-          "Pan Pulse", { "Pan Pulse" }, "Pan Pulse", "Pan Pulse", 0 },
-        { "DefaultChosenAgain", {},
-          [] (BrowserFixture& f) { f.pick ({ "Default" }); f.turnAttack(); f.pick ({ "Default" }); },
-          "Default", { "Default" }, "Default", "Default", 0 },
-        { "UserPresetChosenAgain", { { "Mine", 44.0f } },
-          [] (BrowserFixture& f) { f.pick (user ("Mine")); f.turnAttack(); f.pick (user ("Mine")); },
-          "Mine", user ("Mine"), "Mine", "user:Mine", 0 },
+    // A user preset file removed behind the browser's back (in the file browser).
+    void removeFile (const char* name)
+    {
+        ASSERT_TRUE (userFolder().getChildFile (juce::String (name) + ".thrennox").deleteFile());
+    }
+};
 
-        // A shown name that is also another entry's text selects nothing.
-        { "CustomAfterADeleteBesideAUserPresetNamedCustom", { { "Custom", 22.0f }, { "Doomed", 66.0f } },
-          [] (BrowserFixture& f) { f.pick (user ("Doomed")); f.deleteShown(); },
-          "Custom", nothing, "Custom", "user:Doomed", 0 },
-        { "NextFromCustomBesideAUserPresetNamedCustom", { { "Custom", 22.0f }, { "Doomed", 66.0f } },
-          [] (BrowserFixture& f) { f.pick (user ("Doomed")); f.deleteShown(); f.next(); },
-          "Frantic Pulse", { "Frantic Pulse" }, "Frantic Pulse", nullptr, 0 },
-        { "CustomAfterRandomizeBesideAUserPresetNamedCustom", { { "Custom", 22.0f } },
-          [] (BrowserFixture& f) { f.randomize(); },
-          "Custom", nothing, "Custom", nullptr, 0 },
-        { "FactoryNameOfARemovedUserPreset", { { "Pan Pulse", 77.0f } },
-          [] (BrowserFixture& f) { f.pick (user ("Pan Pulse")); f.removeFile ("Pan Pulse"); f.openList(); },
-          "Pan Pulse", nothing, "Pan Pulse", "user:Pan Pulse", 0 },
-        { "DefaultNameOfARemovedUserPreset", { { "Default", 88.0f } },
-          [] (BrowserFixture& f) { f.pick (user ("Default")); f.removeFile ("Default"); f.openList(); },
-          "Default", nothing, "Default", "user:Default", 0 },
+// clang-format off
+const BrowserCase browserCases[] = {
+    // The entry shown, chosen again after a knob turn: its sound comes back.
+    { "FactoryPresetChosenAgain", {},
+      [] (BrowserFixture& f) { f.pick ({ "Pan Pulse" }); f.turnAttack(); f.pick ({ "Pan Pulse" }); },
+      "Pan Pulse", { "Pan Pulse" }, "Pan Pulse", "Pan Pulse", 0 },
+    { "DefaultChosenAgain", {},
+      [] (BrowserFixture& f) { f.pick ({ "Default" }); f.turnAttack(); f.pick ({ "Default" }); },
+      "Default", { "Default" }, "Default", "Default", 0 },
+    { "UserPresetChosenAgain", { { "Mine", 44.0f } },
+      [] (BrowserFixture& f) { f.pick (user ("Mine")); f.turnAttack(); f.pick (user ("Mine")); },
+      "Mine", user ("Mine"), "Mine", "user:Mine", 0 },
 
-        // After Randomize, "Custom" through every rebuild of the list.
-        { "RandomizeAlone", {},
-          [] (BrowserFixture& f) { f.pick ({ "Mini Riser" }); f.randomize(); },
-          "Custom", nothing, "Custom", nullptr, 0 },
-        { "RandomizeThenTheListOpens", {},
-          [] (BrowserFixture& f) { f.pick ({ "Mini Riser" }); f.randomize(); f.openList(); },
-          "Custom", nothing, "Custom", nullptr, 0 },
-        { "RandomizeThenSavePresetCancelled", {},
-          [] (BrowserFixture& f)
-          {
-              f.randomize();
-              f.choose (saveId);
-              ASSERT_NE (f.savePanel(), nullptr);
-              f.savePanel()->close();
-              f.dispatchPendingMessages();
-          },
-          "Custom", nothing, "Custom", nullptr, 0 },
-        { "RandomizeThenImportCancelled", {},
-          [] (BrowserFixture& f) { f.randomize(); f.choose (importId); f.system.answerLastFileChoice (juce::File()); },
-          "Custom", nothing, "Custom", nullptr, 0 },
-        { "RandomizeThenOpenUserFolder", { { "Kept", 12.0f } },
-          [] (BrowserFixture& f) { f.pick (user ("Kept")); f.randomize(); f.choose (openFolderId); },
-          "Custom", nothing, "Custom", nullptr, 0 },
+    // A shown name that is also another entry's text selects nothing.
+    { "CustomAfterADeleteBesideAUserPresetNamedCustom", { { "Custom", 22.0f }, { "Doomed", 66.0f } },
+      [] (BrowserFixture& f) { f.pick (user ("Doomed")); f.deleteShown(); },
+      "Custom", nothing, "Custom", "user:Doomed", 0 },
+    { "NextFromCustomBesideAUserPresetNamedCustom", { { "Custom", 22.0f }, { "Doomed", 66.0f } },
+      [] (BrowserFixture& f) { f.pick (user ("Doomed")); f.deleteShown(); f.next(); },
+      "Frantic Pulse", { "Frantic Pulse" }, "Frantic Pulse", nullptr, 0 },
+    { "CustomAfterRandomizeBesideAUserPresetNamedCustom", { { "Custom", 22.0f } },
+      [] (BrowserFixture& f) { f.randomize(); },
+      "Custom", nothing, "Custom", nullptr, 0 },
+    { "FactoryNameOfARemovedUserPreset", { { "Pan Pulse", 77.0f } },
+      [] (BrowserFixture& f) { f.pick (user ("Pan Pulse")); f.removeFile ("Pan Pulse"); f.openList(); },
+      "Pan Pulse", nothing, "Pan Pulse", "user:Pan Pulse", 0 },
+    { "DefaultNameOfARemovedUserPreset", { { "Default", 88.0f } },
+      [] (BrowserFixture& f) { f.pick (user ("Default")); f.removeFile ("Default"); f.openList(); },
+      "Default", nothing, "Default", "user:Default", 0 },
 
-        // A step that cannot load its entry warns once; the next one moves past it.
-        { "NextAcrossABrokenUserPreset", { { "A", 11.0f }, { "B broken", -1.0f }, { "C", 33.0f } },
-          [] (BrowserFixture& f) { f.pick (user ("A")); f.next(); f.next(); },
-          "C", user ("C"), "C", "user:C", 1 },
-        { "PreviousAcrossABrokenUserPreset", { { "A", 11.0f }, { "B broken", -1.0f }, { "C", 33.0f } },
-          [] (BrowserFixture& f) { f.pick (user ("C")); f.previous(); f.previous(); },
-          "A", user ("A"), "A", "user:A", 1 },
-    };
-    // clang-format on
+    // After Randomize, "Custom" through every rebuild of the list.
+    { "RandomizeAlone", {},
+      [] (BrowserFixture& f) { f.pick ({ "Mini Riser" }); f.randomize(); },
+      "Custom", nothing, "Custom", nullptr, 0 },
+    { "RandomizeThenTheListOpens", {},
+      [] (BrowserFixture& f) { f.pick ({ "Mini Riser" }); f.randomize(); f.openList(); },
+      "Custom", nothing, "Custom", nullptr, 0 },
+    { "RandomizeThenSavePresetCancelled", {},
+      [] (BrowserFixture& f)
+      {
+          f.randomize();
+          f.choose (saveId);
+          ASSERT_NE (f.savePanel(), nullptr);
+          f.savePanel()->close();
+          f.dispatchPendingMessages();
+      },
+      "Custom", nothing, "Custom", nullptr, 0 },
+    { "RandomizeThenImportCancelled", {},
+      [] (BrowserFixture& f) { f.randomize(); f.choose (importId); f.system.answerLastFileChoice (juce::File()); },
+      "Custom", nothing, "Custom", nullptr, 0 },
+    { "RandomizeThenOpenUserFolder", { { "Kept", 12.0f } },
+      [] (BrowserFixture& f) { f.pick (user ("Kept")); f.randomize(); f.choose (openFolderId); },
+      "Custom", nothing, "Custom", nullptr, 0 },
+
+    // A step that cannot load its entry warns once; the next one moves past it.
+    { "NextAcrossABrokenUserPreset", { { "A", 11.0f }, { "B broken", -1.0f }, { "C", 33.0f } },
+      [] (BrowserFixture& f) { f.pick (user ("A")); f.next(); f.next(); },
+      "C", user ("C"), "C", "user:C", 1 },
+    { "PreviousAcrossABrokenUserPreset", { { "A", 11.0f }, { "B broken", -1.0f }, { "C", 33.0f } },
+      [] (BrowserFixture& f) { f.pick (user ("C")); f.previous(); f.previous(); },
+      "A", user ("A"), "A", "user:A", 1 },
+};
+// clang-format on
 }
 
 TEST_P (BrowserFixture, ShowsAndPlaysWhatTheMovesLeave)

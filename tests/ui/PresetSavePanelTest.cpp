@@ -6,64 +6,63 @@
 
 namespace
 {
-    constexpr int saveId = 10;
+constexpr int saveId = 10;
 
-    struct SavePanel : LentSystemEditorFixture
+struct SavePanel : LentSystemEditorFixture
+{
+    // Opens the panel through the drop-down's command.
+    ui::PresetSavePanel& open()
     {
-        // Opens the panel through the drop-down's command.
-        ui::PresetSavePanel& open()
-        {
-            choose (saveId);
-            auto* panel = savePanel();
-            EXPECT_NE (panel, nullptr);
-            return panel != nullptr ? *panel : fallbackPanel;
-        }
+        choose (saveId);
+        auto* panel = savePanel();
+        EXPECT_NE (panel, nullptr);
+        return panel != nullptr ? *panel : fallbackPanel;
+    }
 
-        juce::TextButton* buttonIn (juce::Component& root, const juce::String& text)
-        {
-            return dynamic_cast<juce::TextButton*> (
-                find (root, [&] (juce::Component& c)
-                      {
-                          auto* b = dynamic_cast<juce::TextButton*> (&c);
-                          return b != nullptr && b->getButtonText() == text;
-                      }));
-        }
+    juce::TextButton* buttonIn (juce::Component& root, const juce::String& text)
+    {
+        return dynamic_cast<juce::TextButton*> (
+            find (root, [&] (juce::Component& c) {
+                auto* b = dynamic_cast<juce::TextButton*> (&c);
+                return b != nullptr && b->getButtonText() == text;
+            }));
+    }
 
-        // A key as the window delivers it, then what the message loop has
-        // queued (the name field answers Return and Escape asynchronously).
-        static void press (juce::Component& c, int keyCode)
-        {
-            c.keyPressed (juce::KeyPress (keyCode));
-            dispatchPendingMessages();
-        }
+    // A key as the window delivers it, then what the message loop has
+    // queued (the name field answers Return and Escape asynchronously).
+    static void press (juce::Component& c, int keyCode)
+    {
+        c.keyPressed (juce::KeyPress (keyCode));
+        dispatchPendingMessages();
+    }
 
-        // Gone: the end of its modal state has destroyed it.
-        void expectGone (const juce::Component::SafePointer<ui::PresetSavePanel>& panel)
-        {
-            dispatchPendingMessages();
-            EXPECT_EQ (panel.getComponent(), nullptr);
-            EXPECT_EQ (savePanel(), nullptr);
-        }
+    // Gone: the end of its modal state has destroyed it.
+    void expectGone (const juce::Component::SafePointer<ui::PresetSavePanel>& panel)
+    {
+        dispatchPendingMessages();
+        EXPECT_EQ (panel.getComponent(), nullptr);
+        EXPECT_EQ (savePanel(), nullptr);
+    }
 
-        // Closed at once: hidden and out of its modal state, then gone.
-        void expectClosedAndGone (ui::PresetSavePanel& panel)
-        {
-            EXPECT_FALSE (panel.isVisible());
-            EXPECT_FALSE (panel.isCurrentlyModal());
-            expectGone (&panel);
-        }
+    // Closed at once: hidden and out of its modal state, then gone.
+    void expectClosedAndGone (ui::PresetSavePanel& panel)
+    {
+        EXPECT_FALSE (panel.isVisible());
+        EXPECT_FALSE (panel.isCurrentlyModal());
+        expectGone (&panel);
+    }
 
-        juce::StringArray userPresetNames()
-        {
-            juce::StringArray names;
-            for (const auto& f : ui::presets::userFiles (userFolder()))
-                names.add (f.getFileName());
-            return names;
-        }
+    juce::StringArray userPresetNames()
+    {
+        juce::StringArray names;
+        for (const auto& f : ui::presets::userFiles (userFolder()))
+            names.add (f.getFileName());
+        return names;
+    }
 
-        ui::Style fallbackStyle;
-        ui::PresetSavePanel fallbackPanel { fallbackStyle, {} };
-    };
+    ui::Style fallbackStyle;
+    ui::PresetSavePanel fallbackPanel { fallbackStyle, {} };
+};
 }
 
 TEST_F (SavePanel, OpensOverTheCanvasWithItsFieldsInPlace)
@@ -178,7 +177,11 @@ TEST_F (SavePanel, AFullDiskSaysSoKeepsThePanelOpenAndLeavesNoFile)
 
 TEST_F (SavePanel, EscapeClosesWithoutSaving)
 {
-    struct Case { const char* name; bool onField; };
+    struct Case
+    {
+        const char* name;
+        bool onField;
+    };
     const Case cases[] = { { "Escape in the name field", true }, { "Escape on the panel", false } };
 
     for (const auto& c : cases)
@@ -204,7 +207,13 @@ TEST_F (SavePanel, EscapeClosesWithoutSaving)
 
 TEST_F (SavePanel, ReturnSaves)
 {
-    struct Case { const char* name; bool onField; const char* typed; const char* file; };
+    struct Case
+    {
+        const char* name;
+        bool onField;
+        const char* typed;
+        const char* file;
+    };
     const Case cases[] = { { "Return in the name field", true, "  Lead  ", "Lead.thrennox" },
                            { "Return on the panel", false, "Pad", "Pad.thrennox" } };
 

@@ -10,30 +10,35 @@
 namespace
 {
 
-enum class Kind { image, drawing, font };
+enum class Kind
+{
+    image,
+    drawing,
+    font
+};
 
 struct Resource
 {
     const char* name;
     const char* file;
     Kind kind;
-    int width, height;        // images
-    bool alpha;               // images
-    const char* description;  // drawings: the view box; fonts: the typeface name
+    int width, height;       // images
+    bool alpha;              // images
+    const char* description; // drawings: the view box; fonts: the typeface name
 };
 
 const Resource resources[] = {
-    { "premiummachineddialv1_png",     "premium-machined-dial-v1.png",     Kind::image, 1254, 1254, true,  "" },
-    { "approvedratematerial_png",      "approved-rate-material.png",       Kind::image, 271,  271,  true,  "" },
-    { "approvedbuildmaterial_png",     "approved-build-material.png",      Kind::image, 137,  137,  true,  "" },
-    { "approveddrivematerial_png",     "approved-drive-material.png",      Kind::image, 137,  137,  true,  "" },
-    { "approvedoutputmaterial_png",    "approved-output-material.png",     Kind::image, 129,  129,  true,  "" },
-    { "premiumchassisbackplatev1_png", "premium-chassis-backplate-v1.png", Kind::image, 1585, 992,  false, "" },
-    { "FigtreeRegular_ttf",            "Figtree-Regular.ttf",              Kind::font,  0, 0, false, "Figtree" },
-    { "ManropeMedium_ttf",             "Manrope-Medium.ttf",               Kind::font,  0, 0, false, "Manrope" },
-    { "randomizedie_svg",              "randomize-die.svg",                Kind::drawing, 0, 0, false, "0 0 100 112" },
-    { "ostrawenwordmarkwhite_svg",     "ostrawen-wordmark-white.svg",      Kind::drawing, 0, 0, false, "0 0 2192 478" },
-    { "thrennoxcoollight_svg",         "thrennox-cool-light.svg",          Kind::drawing, 0, 0, false, "-6 -6 424 43" },
+    { "premiummachineddialv1_png", "premium-machined-dial-v1.png", Kind::image, 1254, 1254, true, "" },
+    { "approvedratematerial_png", "approved-rate-material.png", Kind::image, 271, 271, true, "" },
+    { "approvedbuildmaterial_png", "approved-build-material.png", Kind::image, 137, 137, true, "" },
+    { "approveddrivematerial_png", "approved-drive-material.png", Kind::image, 137, 137, true, "" },
+    { "approvedoutputmaterial_png", "approved-output-material.png", Kind::image, 129, 129, true, "" },
+    { "premiumchassisbackplatev1_png", "premium-chassis-backplate-v1.png", Kind::image, 1585, 992, false, "" },
+    { "FigtreeRegular_ttf", "Figtree-Regular.ttf", Kind::font, 0, 0, false, "Figtree" },
+    { "ManropeMedium_ttf", "Manrope-Medium.ttf", Kind::font, 0, 0, false, "Manrope" },
+    { "randomizedie_svg", "randomize-die.svg", Kind::drawing, 0, 0, false, "0 0 100 112" },
+    { "ostrawenwordmarkwhite_svg", "ostrawen-wordmark-white.svg", Kind::drawing, 0, 0, false, "0 0 2192 478" },
+    { "thrennoxcoollight_svg", "thrennox-cool-light.svg", Kind::drawing, 0, 0, false, "-6 -6 424 43" },
 };
 
 std::vector<float> numbers (const juce::String& text)

@@ -12,140 +12,155 @@ using namespace testing_pixels;
 
 namespace
 {
-    constexpr float startAngle = juce::MathConstants<float>::pi * 1.25f;
-    constexpr float endAngle = juce::MathConstants<float>::pi * 2.75f;
-    constexpr float magnification = 4.0f;
+constexpr float startAngle = juce::MathConstants<float>::pi * 1.25f;
+constexpr float endAngle = juce::MathConstants<float>::pi * 2.75f;
+constexpr float magnification = 4.0f;
 
-    struct KnobSize { const char* name; int width; int height; };
+struct KnobSize
+{
+    const char* name;
+    int width;
+    int height;
+};
 
-    // The knob sliders as the editor sizes them.
-    // clang-format off
-    constexpr KnobSize knobSizes[] = { { "Rate", 204, 234 }, { "Attack", 124, 185 }, { "Release", 124, 185 },
-                                       { "Length", 124, 185 }, { "Depth", 124, 185 }, { "Build", 117, 145 },
-                                       { "Drive", 117, 145 }, { "Output", 111, 129 } };
-    // clang-format on
+// The knob sliders as the editor sizes them.
+// clang-format off
+constexpr KnobSize knobSizes[] = { { "Rate", 204, 234 }, { "Attack", 124, 185 }, { "Release", 124, 185 },
+                                   { "Length", 124, 185 }, { "Depth", 124, 185 }, { "Build", 117, 145 },
+                                   { "Drive", 117, 145 }, { "Output", 111, 129 } };
+// clang-format on
 
-    KnobSize sizeOf (const juce::String& name)
+KnobSize sizeOf (const juce::String& name)
+{
+    for (const auto& k : knobSizes)
+        if (name == k.name)
+            return k;
+
+    return { "other", 120, 150 };
+}
+
+bool isSmall (const juce::String& name)
+{
+    return name == "Attack" || name == "Release" || name == "Length" || name == "Depth";
+}
+
+// The geometry the drawing follows, worked out from the knob's name.
+struct Geometry
+{
+    explicit Geometry (const juce::String& name, int width)
     {
-        for (const auto& k : knobSizes)
-            if (name == k.name)
-                return k;
-
-        return { "other", 120, 150 };
+        const auto W = (float) width;
+        D = isSmall (name) ? 67.0f * W / 76.0f : name == "Rate" ? W
+                                                                : W - 14.0f;
+        const float f = isSmall (name) ? 0.74f : name == "Rate"                   ? 0.8f
+                                           : name == "Output"                     ? 0.71875f
+                                           : (name == "Build" || name == "Drive") ? 0.75f
+                                                                                  : 0.74626863f;
+        r = f * D / 2.0f;
+        centre = { W / 2.0f, W / 2.0f };
+        r0 = (isSmall (name) ? 0.465f : 0.435f) * D;
     }
 
-    bool isSmall (const juce::String& name)
+    float angleAt (float position) const { return startAngle + position * (endAngle - startAngle); }
+    juce::Point<float> at (float radius, float angle) const { return polar (centre, radius, angle); }
+
+    float D, r, r0;
+    juce::Point<float> centre;
+};
+
+class Knob
+{
+public:
+    Knob (ui::Style& style, const juce::String& name, double minimum, double maximum, double interval = 0.0)
     {
-        return name == "Attack" || name == "Release" || name == "Length" || name == "Depth";
+        const auto size = sizeOf (name);
+        slider.setName (name);
+        slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+        slider.setRotaryParameters (startAngle, endAngle, true);
+        slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        slider.setRange (minimum, maximum, interval);
+        slider.setBounds (0, 0, size.width, size.height);
+        slider.setLookAndFeel (&style);
     }
 
-    // The geometry the drawing follows, worked out from the knob's name.
-    struct Geometry
+    ~Knob() { slider.setLookAndFeel (nullptr); }
+
+    Knob& value (double v)
     {
-        explicit Geometry (const juce::String& name, int width)
-        {
-            const auto W = (float) width;
-            D = isSmall (name) ? 67.0f * W / 76.0f : name == "Rate" ? W : W - 14.0f;
-            const float f = isSmall (name) ? 0.74f : name == "Rate" ? 0.8f : name == "Output" ? 0.71875f
-                          : (name == "Build" || name == "Drive") ? 0.75f : 0.74626863f;
-            r = f * D / 2.0f;
-            centre = { W / 2.0f, W / 2.0f };
-            r0 = (isSmall (name) ? 0.465f : 0.435f) * D;
-        }
-
-        float angleAt (float position) const { return startAngle + position * (endAngle - startAngle); }
-        juce::Point<float> at (float radius, float angle) const { return polar (centre, radius, angle); }
-
-        float D, r, r0;
-        juce::Point<float> centre;
-    };
-
-    class Knob
+        slider.setValue (v, juce::dontSendNotification);
+        return *this;
+    }
+    Knob& property (const char* name, juce::var v)
     {
-    public:
-        Knob (ui::Style& style, const juce::String& name, double minimum, double maximum, double interval = 0.0)
-        {
-            const auto size = sizeOf (name);
-            slider.setName (name);
-            slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-            slider.setRotaryParameters (startAngle, endAngle, true);
-            slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-            slider.setRange (minimum, maximum, interval);
-            slider.setBounds (0, 0, size.width, size.height);
-            slider.setLookAndFeel (&style);
-        }
-
-        ~Knob() { slider.setLookAndFeel (nullptr); }
-
-        Knob& value (double v) { slider.setValue (v, juce::dontSendNotification); return *this; }
-        Knob& property (const char* name, juce::var v) { slider.getProperties().set (name, v); return *this; }
-
-        Canvas render (juce::Colour ground = juce::Colours::black)
-        {
-            Canvas canvas (slider.getWidth(), slider.getHeight(), magnification, ground);
-            canvas.draw ([this] (juce::Graphics& g) { slider.paintEntireComponent (g, false); });
-            return canvas;
-        }
-
-        // The cap alone, drawn the same way, as a reference for the overlays.
-        Canvas renderCapOnly (juce::Colour ground = juce::Colours::black)
-        {
-            const Geometry geometry (slider.getName(), slider.getWidth());
-            Canvas canvas (slider.getWidth(), slider.getHeight(), magnification, ground);
-            canvas.draw ([&] (juce::Graphics& g)
-            {
-                g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-                const auto W = (float) slider.getWidth();
-                g.drawImage (ui::materials::dial (slider.getName()),
-                             { W / 2.0f - geometry.D / 2.0f, W / 2.0f - geometry.D / 2.0f, geometry.D, geometry.D });
-            });
-            return canvas;
-        }
-
-        juce::Slider slider;
-    };
-
-    // The pointer's core is opaque, with a faint highlight along its middle.
-    bool isPointerCore (juce::Colour c)
-    {
-        return near (c, juce::Colour (0xffb6e6ff), 10)
-            || near (c, juce::Colour (0xffb6e6ff).interpolatedWith (juce::Colour (0xffe4f6ff), 0.42f), 10);
+        slider.getProperties().set (name, v);
+        return *this;
     }
 
-    bool isRedPointerCore (juce::Colour c)
+    Canvas render (juce::Colour ground = juce::Colours::black)
     {
-        return near (c, juce::Colour (0xffec625c), 6);
+        Canvas canvas (slider.getWidth(), slider.getHeight(), magnification, ground);
+        canvas.draw ([this] (juce::Graphics& g) { slider.paintEntireComponent (g, false); });
+        return canvas;
     }
 
-    bool isRedDominant (juce::Colour c)
+    // The cap alone, drawn the same way, as a reference for the overlays.
+    Canvas renderCapOnly (juce::Colour ground = juce::Colours::black)
     {
-        return c.getRed() - c.getGreen() > 60 && c.getRed() - c.getBlue() > 60;
+        const Geometry geometry (slider.getName(), slider.getWidth());
+        Canvas canvas (slider.getWidth(), slider.getHeight(), magnification, ground);
+        canvas.draw ([&] (juce::Graphics& g) {
+            g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+            const auto W = (float) slider.getWidth();
+            g.drawImage (ui::materials::dial (slider.getName()),
+                         { W / 2.0f - geometry.D / 2.0f, W / 2.0f - geometry.D / 2.0f, geometry.D, geometry.D });
+        });
+        return canvas;
     }
 
-    // Angles (0 ... 360 degrees, 0.2 apart) at which the overlay differs from
-    // the cap alone at the given radius, grouped into contiguous runs.
-    int countRuns (const Canvas& drawn, const Canvas& capOnly, const Geometry& geometry, float radius)
+    juce::Slider slider;
+};
+
+// The pointer's core is opaque, with a faint highlight along its middle.
+bool isPointerCore (juce::Colour c)
+{
+    return near (c, juce::Colour (0xffb6e6ff), 10)
+        || near (c, juce::Colour (0xffb6e6ff).interpolatedWith (juce::Colour (0xffe4f6ff), 0.42f), 10);
+}
+
+bool isRedPointerCore (juce::Colour c)
+{
+    return near (c, juce::Colour (0xffec625c), 6);
+}
+
+bool isRedDominant (juce::Colour c)
+{
+    return c.getRed() - c.getGreen() > 60 && c.getRed() - c.getBlue() > 60;
+}
+
+// Angles (0 ... 360 degrees, 0.2 apart) at which the overlay differs from
+// the cap alone at the given radius, grouped into contiguous runs.
+int countRuns (const Canvas& drawn, const Canvas& capOnly, const Geometry& geometry, float radius)
+{
+    constexpr int steps = 1800;
+    std::vector<bool> hit (steps);
+
+    for (int i = 0; i < steps; ++i)
     {
-        constexpr int steps = 1800;
-        std::vector<bool> hit (steps);
-
-        for (int i = 0; i < steps; ++i)
-        {
-            const float a = juce::MathConstants<float>::twoPi * (float) i / (float) steps;
-            const auto p = geometry.at (radius, a);
-            hit[(size_t) i] = difference (drawn.at (p), capOnly.at (p)) > 40;
-        }
-
-        int runs = 0;
-        for (int i = 0; i < steps; ++i)
-            if (hit[(size_t) i] && ! hit[(size_t) ((i + steps - 1) % steps)])
-                ++runs;
-
-        if (runs == 0 && hit[0])
-            return 1;   // all the way round
-
-        return runs;
+        const float a = juce::MathConstants<float>::twoPi * (float) i / (float) steps;
+        const auto p = geometry.at (radius, a);
+        hit[(size_t) i] = difference (drawn.at (p), capOnly.at (p)) > 40;
     }
+
+    int runs = 0;
+    for (int i = 0; i < steps; ++i)
+        if (hit[(size_t) i] && ! hit[(size_t) ((i + steps - 1) % steps)])
+            ++runs;
+
+    if (runs == 0 && hit[0])
+        return 1; // all the way round
+
+    return runs;
+}
 }
 
 //==============================================================================
@@ -364,7 +379,8 @@ TEST_F (RotaryStates, CapFillsItsSquare)
 
         // Below the square nothing is drawn.
         EXPECT_EQ (drawn.at ((float) size.width / 2.0f, geometry.centre.y + geometry.D / 2.0f + 12.0f),
-                   juce::Colour (0xffff00ff)) << size.name;
+                   juce::Colour (0xffff00ff))
+            << size.name;
     }
 }
 
@@ -372,7 +388,12 @@ TEST_F (RotaryStates, CapFillsItsSquare)
 // only for a slider that stores none.
 TEST_F (RotaryStates, TheKindOnTheSliderDecidesHowItDraws)
 {
-    struct Case { const char* name; ui::KnobKind kind; double minimum, maximum, interval, value; };
+    struct Case
+    {
+        const char* name;
+        ui::KnobKind kind;
+        double minimum, maximum, interval, value;
+    };
     const Case cases[] = {
         { "Output", ui::KnobKind::output, -24.0, 6.0, 0.0, -12.0 },
         { "Rate", ui::KnobKind::rate, 0.0, 7.0, 1.0, 6.0 },

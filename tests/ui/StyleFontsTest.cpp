@@ -7,21 +7,21 @@
 
 namespace
 {
-    ui::Style::FontData resource (const char* name)
-    {
-        int size = 0;
-        const auto* data = BinaryData::getNamedResource (name, size);
-        return { data, data != nullptr ? (size_t) size : 0 };
-    }
+ui::Style::FontData resource (const char* name)
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (name, size);
+    return { data, data != nullptr ? (size_t) size : 0 };
+}
 
-    const auto manropeData = [] { return resource ("ManropeMedium_ttf"); };
-    const auto figtreeData = [] { return resource ("FigtreeRegular_ttf"); };
+const auto manropeData = [] { return resource ("ManropeMedium_ttf"); };
+const auto figtreeData = [] { return resource ("FigtreeRegular_ttf"); };
 
-    juce::String resolvedName (const juce::Font& font)
-    {
-        auto typeface = font.getTypefacePtr();
-        return typeface != nullptr ? typeface->getName() : juce::String();
-    }
+juce::String resolvedName (const juce::Font& font)
+{
+    auto typeface = font.getTypefacePtr();
+    return typeface != nullptr ? typeface->getName() : juce::String();
+}
 }
 
 TEST (StyleFonts, ComeFromTheResourceTable)
@@ -56,7 +56,8 @@ struct MissingCase
     bool figtree;
 };
 
-class StyleFontFallback : public ::testing::TestWithParam<MissingCase> {};
+class StyleFontFallback : public ::testing::TestWithParam<MissingCase>
+{};
 
 TEST_P (StyleFontFallback, FallsBackAsDocumented)
 {
@@ -123,7 +124,13 @@ TEST (StyleFonts, ControlFontsOfTheOperations)
     juce::TextButton button;
     juce::ComboBox box;
 
-    struct Expected { const char* what; juce::Font font; float height; float kerning; };
+    struct Expected
+    {
+        const char* what;
+        juce::Font font;
+        float height;
+        float kerning;
+    };
     const Expected cases[] = { { "text button", style.getTextButtonFont (button, 30), 13.0f, 0.025f },
                                { "combo box", style.getComboBoxFont (box), 13.5f, 0.025f },
                                { "popup menu", style.getPopupMenuFont(), 14.0f, 0.0f } };
@@ -154,7 +161,11 @@ TEST (StyleFonts, SliderTextBoxes)
 {
     ui::Style style;
 
-    struct Expected { const char* name; float height; };
+    struct Expected
+    {
+        const char* name;
+        float height;
+    };
     for (const auto c : { Expected { "Stereo phase", 1.38f * 12.0f }, Expected { "Attack", 1.38f * 14.0f },
                           Expected { "stereo phase", 1.38f * 14.0f } })
     {
@@ -173,7 +184,12 @@ TEST (StyleColours, TableIsFilled)
 {
     ui::Style style;
 
-    struct Entry { const char* name; int id; juce::uint32 argb; };
+    struct Entry
+    {
+        const char* name;
+        int id;
+        juce::uint32 argb;
+    };
     const Entry entries[] = {
         { "slider text", juce::Slider::textBoxTextColourId, 0xffa6dcf7 },
         { "slider text background", juce::Slider::textBoxBackgroundColourId, 0x00000000 },

@@ -135,7 +135,8 @@ TEST_F (SystemOpenRequests, AnOpenerOnThePathIsAskedToOpenTheFile)
     // A stand-in xdg-open that writes down what it was asked to open.
     const auto opener = bin.getChildFile ("xdg-open");
     ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > \"" + record.getFullPathName() + ".part\"\n"
-                                         "mv \"" + record.getFullPathName() + ".part\" \"" + record.getFullPathName() + "\"\n",
+                                                                                                           "mv \""
+                                             + record.getFullPathName() + ".part\" \"" + record.getFullPathName() + "\"\n",
                                          false, false, "\n"));
     ASSERT_TRUE (opener.setExecutePermission (true));
 

@@ -9,16 +9,16 @@ using namespace testing_pixels;
 
 namespace
 {
-    constexpr float magnification = 4.0f;
-    const auto ground = juce::Colour (0xff000000);
-    const auto accent = juce::Colour (0xffa6dcf7);
-    const auto labelGrey = juce::Colour (0xffb4c5ce);
+constexpr float magnification = 4.0f;
+const auto ground = juce::Colour (0xff000000);
+const auto accent = juce::Colour (0xffa6dcf7);
+const auto labelGrey = juce::Colour (0xffb4c5ce);
 
-    class WidgetLooks : public ::testing::Test
-    {
-    protected:
-        ui::Style style;
-    };
+class WidgetLooks : public ::testing::Test
+{
+protected:
+    ui::Style style;
+};
 }
 
 //==============================================================================
@@ -27,8 +27,7 @@ TEST_F (WidgetLooks, ComboBoxDrawsItsWellUnlessPresetWell)
     juce::ComboBox box;
     box.setBounds (0, 0, 245, 43);
 
-    auto draw = [&] (bool down)
-    {
+    auto draw = [&] (bool down) {
         Canvas canvas (245, 43, magnification, ground);
         canvas.draw ([&] (juce::Graphics& g) { style.drawComboBox (g, 245, 43, down, 0, 0, 245, 43, box); });
         return canvas;
@@ -82,7 +81,13 @@ TEST_F (WidgetLooks, ComboBoxTextWhenNothingSelected)
 //==============================================================================
 TEST_F (WidgetLooks, PopupItemSizes)
 {
-    struct Case { const char* text; bool separator; int width; int height; };
+    struct Case
+    {
+        const char* text;
+        bool separator;
+        int width;
+        int height;
+    };
     const Case cases[] = { { "Dotted", false, 260, 32 },
                            { "", false, 260, 32 },
                            { "", true, 260, 13 },
@@ -106,22 +111,21 @@ TEST_F (WidgetLooks, PopupItemSizes)
 
 namespace
 {
-    struct Item
-    {
-        bool separator = false, active = true, highlighted = false, ticked = false, subMenu = false;
-        juce::String text = "Straight", shortcut;
-    };
+struct Item
+{
+    bool separator = false, active = true, highlighted = false, ticked = false, subMenu = false;
+    juce::String text = "Straight", shortcut;
+};
 
-    Canvas drawItem (ui::Style& style, const Item& item)
-    {
-        Canvas canvas (260, 32, magnification, ground);
-        canvas.draw ([&] (juce::Graphics& g)
-        {
-            style.drawPopupMenuItem (g, { 0, 0, 260, 32 }, item.separator, item.active, item.highlighted, item.ticked,
-                                     item.subMenu, item.text, item.shortcut, nullptr, nullptr);
-        });
-        return canvas;
-    }
+Canvas drawItem (ui::Style& style, const Item& item)
+{
+    Canvas canvas (260, 32, magnification, ground);
+    canvas.draw ([&] (juce::Graphics& g) {
+        style.drawPopupMenuItem (g, { 0, 0, 260, 32 }, item.separator, item.active, item.highlighted, item.ticked,
+                                 item.subMenu, item.text, item.shortcut, nullptr, nullptr);
+    });
+    return canvas;
+}
 }
 
 TEST_F (WidgetLooks, PopupItemHighlightOnlyWhenActive)
@@ -201,8 +205,7 @@ TEST_F (WidgetLooks, PopupSeparatorIsOneLine)
     item.ticked = true;
 
     Canvas canvas (260, 13, magnification, ground);
-    canvas.draw ([&] (juce::Graphics& g)
-    {
+    canvas.draw ([&] (juce::Graphics& g) {
         style.drawPopupMenuItem (g, { 0, 0, 260, 13 }, true, true, true, true, false, "text", {}, nullptr, nullptr);
     });
 
@@ -241,8 +244,7 @@ TEST_F (WidgetLooks, LinearSliderTrackBarAndThumb)
 
     const float p = 100.0f;
     Canvas canvas (287, 22, magnification, ground);
-    canvas.draw ([&] (juce::Graphics& g)
-    {
+    canvas.draw ([&] (juce::Graphics& g) {
         style.drawLinearSlider (g, 10, 0, 267, 22, p, 10.0f, 277.0f, juce::Slider::LinearVertical, slider);
     });
 
@@ -262,8 +264,7 @@ TEST_F (WidgetLooks, LinearSliderBarNeverNegative)
 {
     juce::Slider slider;
     Canvas canvas (100, 22, magnification, ground);
-    canvas.draw ([&] (juce::Graphics& g)
-    {
+    canvas.draw ([&] (juce::Graphics& g) {
         style.drawLinearSlider (g, 20, 0, 60, 22, 20.0f, 20.0f, 80.0f, juce::Slider::LinearHorizontal, slider);
     });
 
