@@ -62,7 +62,7 @@ namespace
     // fraction f: c0 + c1 f + c2 f^2 + c3 f^3. Evaluated by Horner's rule with
     // fused multiply-adds it lands within a few units in the last place of
     // the Hermite form the scalar code evaluates; where that could round to a
-    // different float, the scalar code is asked (see activate16).
+    // different float, the scalar code is asked (see activateRow).
     struct CubicTable
     {
         alignas (64) double c[4096][4];
@@ -117,52 +117,101 @@ namespace
 
     // The cubic's value for eight lanes from their table rows (byte offsets)
     // and fractions.
-    OSTRAWEN_AVX512_INLINE __m512d cubicAt (const std::int32_t* offset, __m256 frac)
+    OSTRAWEN_AVX512_INLINE __m512d cubicAt (const std::int32_t* offset, __m512d f)
     {
         const Columns c = transposedRows (reinterpret_cast<const char*> (cubic.c), offset);
-        const __m512d f = _mm512_cvtps_pd (frac);
         return _mm512_fmadd_pd (_mm512_fmadd_pd (_mm512_fmadd_pd (c.c3, f, c.c2), f, c.c1), f, c.c0);
     }
 
-    // out[0 ... 15] = float (activation (x)) for sixteen floats. The table
-    // index and fraction are exact in single precision (|x| * 512 < 4096 and
-    // its fractional part), the cubic runs in double. The interpolated value
-    // is never negative, so the sign of x is simply put onto it. Lanes that
-    // this cannot settle, |x| >= 8, NaN, or a value too close to the
-    // midpoint of two floats, go to the scalar code.
-    OSTRAWEN_AVX512_INLINE void activate16 (__m512 x, float* out)
+    // The activations of a layer's n rows of sixteen sums, in two passes: the
+    // first works out every row's table offsets and fractions, the second
+    // reads the table and evaluates the cubics. Apart, the rows' table reads
+    // no longer wait on their own offsets just stored, and the out-of-order
+    // core overlaps one row's reads with the next one's arithmetic.
+    template <int n>
+    struct Lookups
+    {
+        alignas (64) std::int32_t offset[n][laneFrames];
+        alignas (64) float frac[n][laneFrames];
+        alignas (64) float sum[n][laneFrames]; // a row's sums, kept where a lane is redone
+        std::uint32_t redo[n];                 // lanes for the scalar code
+    };
+
+    // The first pass. The table index and fraction are exact in single
+    // precision (|x| * 512 < 4096 and its fractional part).
+    template <int n>
+    OSTRAWEN_AVX512_INLINE void lookUp (const float (*x)[laneFrames], Lookups<n>& q)
     {
         const __m512 sign = _mm512_set1_ps (-0.0f);
-        const __m512 a = _mm512_andnot_ps (sign, x);
-        const __mmask16 inside = _mm512_cmp_ps_mask (a, _mm512_set1_ps (8.0f), _CMP_LT_OQ);
-
-        const __m512 p = _mm512_maskz_mul_ps (inside, a, _mm512_set1_ps (512.0f));
-        const __m512i index = _mm512_cvttps_epi32 (p);
-        const __m512 frac = _mm512_sub_ps (p, _mm512_cvtepi32_ps (index));
-
-        // The rows' byte offsets go through memory: plain loads are cheaper
-        // than moving each lane to an integer register.
-        alignas (64) std::int32_t offset[16];
-        _mm512_store_si512 (offset, _mm512_slli_epi32 (index, 5));
-        asm(""
-            : "+m"(offset));
-
-        const __m512d low = cubicAt (offset, _mm512_castps512_ps256 (frac));
-        const __m512d high = cubicAt (offset + 8, _mm512_extractf32x8_ps (frac, 1));
-        const __m512 r = _mm512_insertf32x8 (_mm512_castps256_ps512 (_mm512_cvtpd_ps (low)), _mm512_cvtpd_ps (high), 1);
-        _mm512_store_ps (out, _mm512_or_ps (r, _mm512_and_ps (sign, x)));
-
-        const unsigned redo = static_cast<unsigned> (static_cast<__mmask16> (~inside))
-                            | closeToMidpoint (low, activationMargin)
-                            | (static_cast<unsigned> (closeToMidpoint (high, activationMargin)) << 8);
-        if (redo != 0)
+#pragma GCC unroll 1
+        for (int j = 0; j < n; ++j)
         {
-            alignas (64) float s[16];
-            _mm512_store_ps (s, x);
-            for (int l = 0; l < 16; ++l)
-                if ((redo >> l) & 1)
-                    out[l] = static_cast<float> (activation (static_cast<double> (s[l])));
+            const __m512 a = _mm512_andnot_ps (sign, _mm512_load_ps (x[j]));
+            const __mmask16 inside = _mm512_cmp_ps_mask (a, _mm512_set1_ps (8.0f), _CMP_LT_OQ);
+            const __m512 p = _mm512_maskz_mul_ps (inside, a, _mm512_set1_ps (512.0f));
+            const __m512i index = _mm512_cvttps_epi32 (p);
+            _mm512_store_ps (q.frac[j], _mm512_sub_ps (p, _mm512_cvtepi32_ps (index)));
+            _mm512_store_si512 (q.offset[j], _mm512_slli_epi32 (index, 5));
+            q.redo[j] = static_cast<__mmask16> (~inside);
         }
+
+        // The second pass reads the offsets one by one from memory: plain
+        // loads are cheaper than moving each lane to an integer register.
+        asm(""
+            : "+m"(q.offset));
+    }
+
+    // The second pass for row j: x[j] becomes float (activation (x)). The
+    // interpolated value is never negative, so the sign of x is simply put
+    // onto it. Lanes that this cannot settle, |x| >= 8, NaN, or a value too
+    // close to the midpoint of two floats, are marked for redoRows.
+    template <int n>
+    OSTRAWEN_AVX512_INLINE __m512 activateRow (float (*x)[laneFrames], Lookups<n>& q, int j)
+    {
+        const __m512 sign = _mm512_set1_ps (-0.0f);
+        const __m512d low = cubicAt (q.offset[j], _mm512_cvtps_pd (_mm256_load_ps (q.frac[j])));
+        const __m512d high = cubicAt (q.offset[j] + 8, _mm512_cvtps_pd (_mm256_load_ps (q.frac[j] + 8)));
+        const __m512 sums = _mm512_load_ps (x[j]);
+        const __m512 r = _mm512_or_ps (_mm512_insertf32x8 (_mm512_castps256_ps512 (_mm512_cvtpd_ps (low)), _mm512_cvtpd_ps (high), 1),
+                                       _mm512_and_ps (sign, sums));
+        _mm512_store_ps (x[j], r);
+
+        const std::uint32_t redo = q.redo[j] | closeToMidpoint (low, activationMargin)
+                                 | (static_cast<unsigned> (closeToMidpoint (high, activationMargin)) << 8);
+        q.redo[j] = redo;
+        if (redo != 0)
+            _mm512_store_ps (q.sum[j], sums);
+        return r;
+    }
+
+    // The marked lanes from the scalar code, once for the whole layer;
+    // whether there were any.
+    template <int n>
+    OSTRAWEN_AVX512_INLINE bool redoRows (float (*x)[laneFrames], const Lookups<n>& q)
+    {
+        std::uint32_t any = 0;
+        for (int j = 0; j < n; ++j)
+            any |= q.redo[j];
+        if (any == 0)
+            return false;
+
+        for (int j = 0; j < n; ++j)
+            for (int l = 0; l < laneFrames; ++l)
+                if ((q.redo[j] >> l) & 1)
+                    x[j][l] = static_cast<float> (activation (static_cast<double> (q.sum[j][l])));
+        return true;
+    }
+
+    // x[j][l] = float (activation (x[j][l])) for a layer's rows.
+    template <int n>
+    OSTRAWEN_AVX512_INLINE void activateRows (float (*x)[laneFrames])
+    {
+        Lookups<n> q;
+        lookUp (x, q);
+#pragma GCC unroll 1
+        for (int j = 0; j < n; ++j)
+            activateRow (x, q, j);
+        redoRows (x, q);
     }
 
     // The logarithm's table: 16 intervals of the mantissa [1, 2), each with
@@ -323,43 +372,49 @@ namespace
     void network (const FeatureRows& in, int frames, float* sums) noexcept
     {
         const __mmask16 lanes = frameLanes (frames);
-        __m512 s[numHidden1];
-#pragma GCC unroll 24
-        for (int j = 0; j < numHidden1; ++j)
-            s[j] = _mm512_setzero_ps();
-
-        for (int i = 0; i < numFeatures; ++i)
+        alignas (64) float h1[numHidden1][laneFrames];
         {
-            const __m512 f = _mm512_loadu_ps (in.row[i]);
-            const float* w = data::w0[i];
+            __m512 s[numHidden1];
 #pragma GCC unroll 24
             for (int j = 0; j < numHidden1; ++j)
-                s[j] = _mm512_add_ps (s[j], _mm512_mul_ps (f, weight (w[j])));
-        }
+                s[j] = _mm512_setzero_ps();
 
-        alignas (64) float h1[numHidden1][laneFrames];
+            for (int i = 0; i < numFeatures; ++i)
+            {
+                const __m512 f = _mm512_loadu_ps (in.row[i]);
+                const float* w = data::w0[i];
 #pragma GCC unroll 24
-        for (int j = 0; j < numHidden1; ++j)
-            activate16 (s[j], h1[j]);
+                for (int j = 0; j < numHidden1; ++j)
+                    s[j] = _mm512_add_ps (s[j], _mm512_mul_ps (f, weight (w[j])));
+            }
 
-        __m512 t[numHidden2];
-#pragma GCC unroll 12
-        for (int k = 0; k < numHidden2; ++k)
-            t[k] = _mm512_setzero_ps();
-
-        for (int j = 0; j < numHidden1; ++j)
-        {
-            const __m512 h = _mm512_load_ps (h1[j]);
-            const float* w = data::w1[j];
-#pragma GCC unroll 12
-            for (int k = 0; k < numHidden2; ++k)
-                t[k] = _mm512_add_ps (t[k], _mm512_mul_ps (h, weight (w[k])));
+#pragma GCC unroll 24
+            for (int j = 0; j < numHidden1; ++j)
+                _mm512_store_ps (h1[j], s[j]);
         }
+        activateRows<numHidden1> (h1);
 
         alignas (64) float h2[numHidden2][laneFrames];
+        {
+            __m512 t[numHidden2];
 #pragma GCC unroll 12
-        for (int k = 0; k < numHidden2; ++k)
-            activate16 (t[k], h2[k]);
+            for (int k = 0; k < numHidden2; ++k)
+                t[k] = _mm512_setzero_ps();
+
+            for (int j = 0; j < numHidden1; ++j)
+            {
+                const __m512 h = _mm512_load_ps (h1[j]);
+                const float* w = data::w1[j];
+#pragma GCC unroll 12
+                for (int k = 0; k < numHidden2; ++k)
+                    t[k] = _mm512_add_ps (t[k], _mm512_mul_ps (h, weight (w[k])));
+            }
+
+#pragma GCC unroll 12
+            for (int k = 0; k < numHidden2; ++k)
+                _mm512_store_ps (h2[k], t[k]);
+        }
+        activateRows<numHidden2> (h2);
 
         __m512 o = _mm512_setzero_ps();
         for (int k = 0; k < numHidden2; ++k)
@@ -427,15 +482,23 @@ namespace
         }
     }
 
+    // The network's own code, a layer of 24 rows at a time.
     OSTRAWEN_AVX512
     void activate (const float* x, float* y, int count) noexcept
     {
-        for (int i = 0; i < count; i += 16)
+        constexpr int rows = numHidden1;
+        for (int i = 0; i < count; i += rows * laneFrames)
         {
-            const __mmask16 lanes = frameLanes (count - i);
-            alignas (64) float out[16];
-            activate16 (_mm512_maskz_loadu_ps (lanes, x + i), out);
-            _mm512_mask_storeu_ps (y + i, lanes, _mm512_load_ps (out));
+            const int n = count - i < rows * laneFrames ? count - i : rows * laneFrames;
+            alignas (64) float v[rows][laneFrames];
+            for (int r = 0; r < rows; ++r)
+            {
+                const int left = n - r * laneFrames;
+                _mm512_store_ps (v[r], _mm512_maskz_loadu_ps (frameLanes (left < 0 ? 0 : left), x + i + r * laneFrames));
+            }
+            activateRows<rows> (v);
+            for (int r = 0; r * laneFrames < n; ++r)
+                _mm512_mask_storeu_ps (y + i + r * laneFrames, frameLanes (n - r * laneFrames), _mm512_load_ps (v[r]));
         }
     }
 
