@@ -125,9 +125,11 @@ namespace
 
     // The activations of a layer's n rows of sixteen sums, in two passes: the
     // first works out every row's table offsets and fractions, the second
-    // reads the table and evaluates the cubics. Apart, the rows' table reads
-    // no longer wait on their own offsets just stored, and the out-of-order
-    // core overlaps one row's reads with the next one's arithmetic.
+    // reads the table and evaluates the cubics. Apart, a row's table reads no
+    // longer wait on the offsets it has just stored, so the out-of-order core
+    // overlaps one row's reads with another's arithmetic. The passes are
+    // loops on purpose: 36 activations inlined one after another made the
+    // network some 35 KB of code, and measurably slower.
     template <int n>
     struct Lookups
     {
@@ -166,7 +168,7 @@ namespace
     // onto it. Lanes that this cannot settle, |x| >= 8, NaN, or a value too
     // close to the midpoint of two floats, are marked for redoRows.
     template <int n>
-    OSTRAWEN_AVX512_INLINE __m512 activateRow (float (*x)[laneFrames], Lookups<n>& q, int j)
+    OSTRAWEN_AVX512_INLINE void activateRow (float (*x)[laneFrames], Lookups<n>& q, int j)
     {
         const __m512 sign = _mm512_set1_ps (-0.0f);
         const __m512d low = cubicAt (q.offset[j], _mm512_cvtps_pd (_mm256_load_ps (q.frac[j])));
@@ -181,25 +183,22 @@ namespace
         q.redo[j] = redo;
         if (redo != 0)
             _mm512_store_ps (q.sum[j], sums);
-        return r;
     }
 
-    // The marked lanes from the scalar code, once for the whole layer;
-    // whether there were any.
+    // The marked lanes from the scalar code, once for the whole layer.
     template <int n>
-    OSTRAWEN_AVX512_INLINE bool redoRows (float (*x)[laneFrames], const Lookups<n>& q)
+    OSTRAWEN_AVX512_INLINE void redoRows (float (*x)[laneFrames], const Lookups<n>& q)
     {
         std::uint32_t any = 0;
         for (int j = 0; j < n; ++j)
             any |= q.redo[j];
         if (any == 0)
-            return false;
+            return;
 
         for (int j = 0; j < n; ++j)
             for (int l = 0; l < laneFrames; ++l)
                 if ((q.redo[j] >> l) & 1)
                     x[j][l] = static_cast<float> (activation (static_cast<double> (q.sum[j][l])));
-        return true;
     }
 
     // x[j][l] = float (activation (x[j][l])) for a layer's rows.
