@@ -210,6 +210,8 @@ FAULTS = [
           "the envelope controls taken as settled after the first step"),
     Fault(BLOCKS, "source/dsp/BuildTone.cpp", "pass.grit[f] = c[f].characterWeights[1];",
           "pass.grit[f] = c[f].characterWeights[0];", "the pass's Grit weight read from the Warm weight"),
+    Fault(BLOCKS, "source/dsp/DriveKernelsAvx512.cpp", "        if (any == 0)\n            return;",
+          "        if (true)\n            return;", "the AVX-512 activations' scalar pass for unsettled lanes skipped"),
 
     # The drive model's fixed weight rows (an entry the old test did not look at, in each).
     Fault(WEIGHTS, "source/dsp/DriveWeights.cpp", "0.21111628f", "0.2111163f", "w0 row 0, column 5"),
