@@ -194,6 +194,9 @@ FAULTS = [
           "fastStep = 1.0 / (0.002 * sampleRate);", "gain slew 2 ms instead of 1"),
     Fault(ENGINE, "source/dsp/Engine.cpp", "smoothingCoeff = 1.0 - std::exp (-1.0 / (0.005 * sampleRate));",
           "smoothingCoeff = 1.0 - std::exp (-1.0 / (0.01 * sampleRate));", "parameter smoothing 10 ms instead of 5"),
+    Fault(ENGINE, "source/dsp/CosPi.h", "return q == 0.0 ? cosine : (q == 1.0 ? -sine : -cosine);",
+          "return q == 0.0 ? cosine : (q == 1.0 ? sine : -cosine);", "Pan cosine with the wrong sign between its quarter points"),
+    Fault(ENGINE, "source/dsp/CosPi.h", "-4.934802200544679,", "-4.9348022005447,", "Pan cosine's square term off by 2e-14"),
 
     # The block-wise evaluation: passes of samples, groups of frames in lanes, settled controls.
     Fault(BLOCKS, "source/dsp/DriveCore.cpp",
