@@ -28,14 +28,19 @@ inline double cosPi (double t) noexcept
     const double u = a - 0.5 * q;                                   // -1/4 ... 1/4
     const double z = u * u;
 
-    double cosine = c[8];
-    double sine = s[8];
-    for (int k = 7; k >= 0; --k)
-    {
-        cosine = cosine * z + c[k];
-        sine = sine * z + s[k];
-    }
-    sine *= u;
+    // Estrin's scheme: a short chain of dependent steps, so that the
+    // samples around can overlap with it. The leading term comes last, onto
+    // a tail whose own rounding is then small beside it.
+    const double z2 = z * z;
+    const double z4 = z2 * z2;
+    const double z8 = z4 * z4;
+    const auto series = [z, z2, z4, z8] (const double* k) {
+        const double low = k[1] * z + z2 * (k[2] + k[3] * z);
+        const double high = (k[4] + k[5] * z) + z2 * (k[6] + k[7] * z);
+        return k[0] + (low + (z4 * high + z8 * k[8]));
+    };
+    const double cosine = series (c);
+    const double sine = u * series (s);
 
     // cos (pi (q/2 + u)) for q = 0, 1, 2.
     return q == 0.0 ? cosine : (q == 1.0 ? -sine : -cosine);

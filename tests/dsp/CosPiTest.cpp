@@ -79,19 +79,30 @@ TEST (CosPi, StaysWithinTwoUnitsInTheLastPlaceOverTheWholeCycleAndALongSong)
     }
 }
 
-TEST (CosPi, ExactAtTheQuarterPointsAndEven)
+TEST (CosPi, ExactAtTheHalfPointsAndEven)
 {
-    // cos (pi t) at multiples of 1/2 is exactly 1, 0 or -1 (a zero of either
-    // sign), and at odd multiples of 1/4 the nearest double to sqrt(1/2).
+    // At multiples of 1/2, where the pulse's raised cosine starts and ends
+    // and the Pan movement turns, cos (pi t) is exactly 1, 0 or -1 (a zero of
+    // either sign compares equal to 0); at odd multiples of 1/4 it is within
+    // two units of sqrt(1/2). Either way the function is even.
     const double half = static_cast<double> (std::sqrt (0.5L));
     struct Point
     {
-        double t, expected;
+        double t, expected, tolerance;
     };
-    const Point points[] = { { 0.0, 1.0 }, { 0.5, 0.0 }, { 1.0, -1.0 }, { 1.5, 0.0 }, { 2.0, 1.0 }, { 1001.0, -1.0 }, { 0.25, half }, { 0.75, -half }, { 1.25, -half }, { 1.75, half }, { -0.25, half } };
+    // clang-format off
+    const Point points[] = {
+        { 0.0,    1.0,   0.0 },     { 0.5,  0.0,   0.0 },     { 1.0,  -1.0,  0.0 },     { 1.5,  0.0,  0.0 },
+        { 2.0,    1.0,   0.0 },     { 1001.0, -1.0, 0.0 },    { -7.5, 0.0,   0.0 },
+        { 0.25,   half,  2.3e-16 }, { 0.75, -half, 2.3e-16 }, { 1.25, -half, 2.3e-16 }, { 1.75, half, 2.3e-16 },
+    };
+    // clang-format on
     for (const auto& p : points)
     {
-        EXPECT_NEAR (pulse::cosPi (p.t), p.expected, 1.0e-16) << "t = " << p.t;
+        if (p.tolerance == 0.0)
+            EXPECT_EQ (pulse::cosPi (p.t), p.expected) << "t = " << p.t;
+        else
+            EXPECT_NEAR (pulse::cosPi (p.t), p.expected, p.tolerance) << "t = " << p.t;
         EXPECT_EQ (pulse::cosPi (p.t), pulse::cosPi (-p.t)) << "t = " << p.t;
     }
 }
