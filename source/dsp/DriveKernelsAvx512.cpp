@@ -292,11 +292,57 @@ namespace
         }
     }
 
-    OSTRAWEN_AVX512
-    void features (const double* history, const TapPlan& plan, int frames, Features& out) noexcept
+    // One tap's companded inputs for sixteen lanes (x0: lanes 0 ... 7, x1:
+    // 8 ... 15), stored as floats; the lanes the fast asinh cannot settle
+    // are returned as a mask and left for the caller to redo.
+    OSTRAWEN_AVX512_INLINE unsigned compandTap (__m512d x0, __m512d x1, float* out)
     {
-        const __mmask16 lanes = frameLanes (frames);
+        using namespace math;
+
+        const __m512d q0 = approximateCompand8 (x0);
+        const __m512d q1 = approximateCompand8 (x1);
+        __m512 result = _mm512_insertf32x8 (_mm512_castps256_ps512 (_mm512_cvtpd_ps (q0)), _mm512_cvtpd_ps (q1), 1);
+
+        const __m512d a0 = _mm512_andnot_pd (splat (-0.0), mul (splat (256.0), x0));
+        const __m512d a1 = _mm512_andnot_pd (splat (-0.0), mul (splat (256.0), x1));
+        const unsigned inRange = static_cast<unsigned> (_mm512_cmp_pd_mask (a0, splat (largest), _CMP_LE_OQ) & _mm512_cmp_pd_mask (a0, splat (tiny), _CMP_GE_OQ))
+                               | static_cast<unsigned> (_mm512_cmp_pd_mask (a1, splat (largest), _CMP_LE_OQ) & _mm512_cmp_pd_mask (a1, splat (tiny), _CMP_GE_OQ)) << 8;
+        const unsigned close = static_cast<unsigned> (closeToMidpoint (q0, compandMargin))
+                             | static_cast<unsigned> (closeToMidpoint (q1, compandMargin)) << 8;
+
+        // Tiny arguments (silence, decaying tails): asinh rounds to the
+        // argument itself, divided directly as the scalar code does.
+        const unsigned small = static_cast<unsigned> (_mm512_cmp_pd_mask (a0, splat (tiny), _CMP_LT_OQ))
+                             | static_cast<unsigned> (_mm512_cmp_pd_mask (a1, splat (tiny), _CMP_LT_OQ)) << 8;
+        if (small != 0)
+        {
+            const __m512d d0 = _mm512_div_pd (mul (splat (256.0), x0), splat (6.0));
+            const __m512d d1 = _mm512_div_pd (mul (splat (256.0), x1), splat (6.0));
+            result = _mm512_mask_blend_ps (static_cast<__mmask16> (small), result,
+                                           _mm512_insertf32x8 (_mm512_castps256_ps512 (_mm512_cvtpd_ps (d0)), _mm512_cvtpd_ps (d1), 1));
+        }
+        _mm512_store_ps (out, result);
+        return ~(inRange & ~close) & ~small & 0xffff;
+    }
+
+    // The features of a group; with `full`, all sixteen lanes hold frames
+    // and no lane needs masking. The lanes the fast companding leaves open
+    // are redone once after all taps, from the same interpolation written
+    // out in scalar code.
+    template <bool full>
+    OSTRAWEN_AVX512_INLINE __m512d load (__mmask8 lanes, const double* p)
+    {
+        return full ? _mm512_loadu_pd (p) : _mm512_maskz_loadu_pd (lanes, p);
+    }
+
+    template <bool full>
+    OSTRAWEN_AVX512_INLINE void featuresOf (const double* history, const TapPlan& plan, int frames, Features& out)
+    {
+        const __mmask16 lanes = full ? static_cast<__mmask16> (0xffff) : frameLanes (frames);
         const __mmask8 low = static_cast<__mmask8> (lanes), high = static_cast<__mmask8> (lanes >> 8);
+
+        std::uint16_t redo[numTaps];
+        unsigned anyRedo = 0;
 
         // A whole tap's companded input is its stored sample, as if read from
         // a companded history.
@@ -305,16 +351,48 @@ namespace
             const double* newer = history - plan.delays[i];
             const __m512d f = splat (plan.fractions[i]);
             const bool whole = plan.fractions[i] == 0.0;
-            const __m512d a0 = _mm512_maskz_loadu_pd (low, newer);
-            const __m512d a1 = _mm512_maskz_loadu_pd (high, newer + 8);
-            const __m512d raw0 = add (a0, mul (sub (_mm512_maskz_loadu_pd (low, newer - 1), a0), f));
-            const __m512d raw1 = add (a1, mul (sub (_mm512_maskz_loadu_pd (high, newer + 7), a1), f));
+            const __m512d a0 = load<full> (low, newer);
+            const __m512d a1 = load<full> (high, newer + 8);
+            const __m512d raw0 = add (a0, mul (sub (load<full> (low, newer - 1), a0), f));
+            const __m512d raw1 = add (a1, mul (sub (load<full> (high, newer + 7), a1), f));
             _mm512_store_ps (out.value[i], _mm512_insertf32x8 (_mm512_castps256_ps512 (_mm512_cvtpd_ps (raw0)), _mm512_cvtpd_ps (raw1), 1));
 
-            const __m256 c0 = compand8 (whole ? a0 : raw0, low);
-            const __m256 c1 = compand8 (whole ? a1 : raw1, high);
-            _mm512_store_ps (out.value[numTaps + i], _mm512_maskz_mov_ps (lanes, _mm512_insertf32x8 (_mm512_castps256_ps512 (c0), c1, 1)));
+            const unsigned open = compandTap (whole ? a0 : raw0, whole ? a1 : raw1, out.value[numTaps + i]) & lanes;
+            redo[i] = static_cast<std::uint16_t> (open);
+            anyRedo |= open;
         }
+
+        if (anyRedo != 0)
+        {
+            for (int i = 0; i < numTaps; ++i)
+            {
+                const double* newer = history - plan.delays[i];
+                const double f = plan.fractions[i];
+                for (unsigned open = redo[i]; open != 0; open &= open - 1)
+                {
+                    const int l = __builtin_ctz (open);
+                    const double a = newer[l];
+                    out.value[numTaps + i][l] = math::compandedFeature (f == 0.0 ? a : a + (newer[l - 1] - a) * f);
+                }
+            }
+        }
+    }
+
+    OSTRAWEN_AVX512
+    void features (const double* history, const TapPlan& plan, int frames, Features& out) noexcept
+    {
+        if (frames >= laneFrames)
+        {
+            featuresOf<true> (history, plan, frames, out);
+            return;
+        }
+
+        featuresOf<false> (history, plan, frames, out);
+
+        // Lanes past the frames hold 0.
+        const __mmask16 lanes = frameLanes (frames);
+        for (int i = numTaps; i < numFeatures; ++i)
+            _mm512_store_ps (out.value[i], _mm512_maskz_mov_ps (lanes, _mm512_load_ps (out.value[i])));
     }
 
     // All 24 first-layer sums of the sixteen lanes stay in registers while
