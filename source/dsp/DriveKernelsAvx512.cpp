@@ -166,79 +166,128 @@ namespace
     }
 
     // The logarithm's table: 16 intervals of the mantissa [1, 2), each with
-    // 1 / c for its centre c and log c, so that log (m) = log c + log1p (m / c - 1)
-    // with |m / c - 1| < 1/32.
+    // 1 / c for its centre c and log (c) / 6, so that
+    // log (m) / 6 = log (c) / 6 + log1p (m / c - 1) / 6 with |m / c - 1| < 1/32.
     struct LogTable
     {
         alignas (64) double inverse[16];
-        alignas (64) double logCentre[16];
+        alignas (64) double logCentreSixth[16];
 
         LogTable() noexcept
         {
             for (int j = 0; j < 16; ++j)
             {
                 inverse[j] = 1.0 / (1.0 + (j + 0.5) / 16.0);
-                logCentre[j] = static_cast<double> (-std::log (static_cast<long double> (inverse[j])));
+                logCentreSixth[j] = static_cast<double> (-std::log (static_cast<long double> (inverse[j])) / 6.0L);
             }
         }
     };
 
     const LogTable logTable;
 
-    // asinh (a) for tiny <= a <= 2^26, within about 2^-43 of exact: the odd
-    // series below 1/16, log (a + sqrt (a^2 + 1)) above. Fused multiply-adds
-    // throughout; the result is only trusted where the check in compand8
-    // allows.
-    OSTRAWEN_AVX512_INLINE __m512d fastAsinh8 (__m512d a)
-    {
-        const __m512d w = add (a, _mm512_sqrt_pd (_mm512_fmadd_pd (a, a, splat (1.0))));
+    // log1p (r) / 6 = r P (r) for |r| <= 1/32: P's coefficients, highest
+    // power first, a Chebyshev fit of log1p (r) / (6 r) of degree 7 (r P (r)
+    // stays within 2^-57 of log1p (r) / 6).
+    constexpr double log1pSixth[] = { -0.020865921877794385, 0.023845732566276204, -0.0277777578804271,
+                                      0.03333331122575496, -0.0416666666705534, 0.05555555555987402,
+                                      -0.08333333333333322, 0.16666666666666655 };
 
-        const __m512d e = _mm512_getexp_pd (w);
-        const __m512d m = _mm512_getmant_pd (w, _MM_MANT_NORM_1_2, _MM_MANT_SIGN_zero);
-        const __m512i j = _mm512_srli_epi64 (_mm512_castpd_si512 (m), 48); // the top four mantissa bits (and the exponent's low bits, ignored)
-        const __m512d inverse = _mm512_permutex2var_pd (_mm512_load_pd (logTable.inverse), j, _mm512_load_pd (logTable.inverse + 8));
-        const __m512d logCentre = _mm512_permutex2var_pd (_mm512_load_pd (logTable.logCentre), j, _mm512_load_pd (logTable.logCentre + 8));
+    constexpr double ln2Sixth = static_cast<double> (0.693147180559945309417232121458176568L / 6.0L);
 
-        // log1p (r) = r - r^2/2 + r^3/3 - ... - r^8/8, grouped (Estrin) so that
-        // the dependent chain is short.
-        const __m512d r = _mm512_fmadd_pd (m, inverse, splat (-1.0));
-        const __m512d r2 = mul (r, r);
-        const __m512d r4 = mul (r2, r2);
-        const __m512d p23 = _mm512_fmadd_pd (r, splat (1.0 / 3.0), splat (-1.0 / 2.0));
-        const __m512d p45 = _mm512_fmadd_pd (r, splat (1.0 / 5.0), splat (-1.0 / 4.0));
-        const __m512d p67 = _mm512_fmadd_pd (r, splat (1.0 / 7.0), splat (-1.0 / 6.0));
-        const __m512d p8 = splat (-1.0 / 8.0);
-        const __m512d p2345 = _mm512_fmadd_pd (p45, r2, p23);
-        const __m512d p678 = _mm512_fmadd_pd (p8, r2, p67);
-        const __m512d p = _mm512_fmadd_pd (p678, r4, p2345);
-        const __m512d log1p = _mm512_fmadd_pd (r2, p, r);
-        const __m512d logW = add (_mm512_fmadd_pd (e, splat (0.6931471805599453), logCentre), log1p);
-
-        const __mmask8 small = _mm512_cmp_pd_mask (a, splat (math::seriesLimit), _CMP_LT_OQ);
-        if (small == 0)
-            return logW;
-
-        const __m512d a2 = mul (a, a);
-        const __m512d a4 = mul (a2, a2);
-        const __m512d q35 = _mm512_fmadd_pd (a2, splat (math::s5), splat (math::s3));
-        const __m512d q79 = _mm512_fmadd_pd (a2, splat (math::s9), splat (math::s7));
-        const __m512d q = _mm512_fmadd_pd (_mm512_fmadd_pd (a4, splat (math::s11), q79), a4, q35);
-        const __m512d series = _mm512_fmadd_pd (mul (a, a2), q, a);
-        return _mm512_mask_blend_pd (small, logW, series);
-    }
-
-    // Units in the last place (of the double) by which fastAsinh8 / 6 may
-    // stand from the library's asinh / 6; checked in a test.
-    constexpr std::int64_t compandMargin = 4096;
-
-    // asinh (256 v) / 6 before rounding to float, for tiny <= |256 v| <= 2^26.
-    OSTRAWEN_AVX512_INLINE __m512d approximateCompand8 (__m512d v)
+    // asinh (256 v) / 6 before rounding to float, for tiny <= |256 v| <= 2^26,
+    // within about 2^-52 of exact, for n vectors side by side (each step
+    // goes over all of them, so that their long chains overlap): the odd
+    // series below 1/16, log (a + sqrt (a^2 + 1)) / 6 above, a = |256 v|.
+    // Fused multiply-adds throughout, the division by 6 folded into the
+    // tables and coefficients; the result is only trusted where the checks
+    // in compandTap and compand8 allow.
+    template <int n>
+    OSTRAWEN_AVX512_INLINE void approximateCompands (const __m512d* v, __m512d* q)
     {
         const __m512d sign = splat (-0.0);
-        const __m512d y = mul (splat (256.0), v);
-        const __m512d a = _mm512_andnot_pd (sign, y);
-        const __m512d r = fastAsinh8 (a);
-        return mul (_mm512_or_pd (r, _mm512_and_pd (sign, y)), splat (1.0 / 6.0));
+        __m512d y[n], a[n], w[n], e[n], m[n], r[n], p[n];
+        __m512i j[n];
+        __mmask8 small[n];
+        unsigned anySmall = 0;
+
+#pragma GCC unroll 8
+        for (int k = 0; k < n; ++k)
+        {
+            y[k] = mul (splat (256.0), v[k]);
+            a[k] = _mm512_andnot_pd (sign, y[k]);
+            small[k] = _mm512_cmp_pd_mask (a[k], splat (math::seriesLimit), _CMP_LT_OQ);
+            anySmall |= small[k];
+        }
+#pragma GCC unroll 8
+        for (int k = 0; k < n; ++k)
+        {
+            const __m512d x = _mm512_fmadd_pd (y[k], y[k], splat (1.0));
+            w[k] = add (a[k], _mm512_sqrt_pd (x));
+        }
+#pragma GCC unroll 8
+        for (int k = 0; k < n; ++k)
+        {
+            e[k] = _mm512_getexp_pd (w[k]);
+            m[k] = _mm512_getmant_pd (w[k], _MM_MANT_NORM_1_2, _MM_MANT_SIGN_zero);
+            j[k] = _mm512_srli_epi64 (_mm512_castpd_si512 (w[k]), 48); // the top four mantissa bits (and the exponent's low bits, ignored)
+        }
+#pragma GCC unroll 8
+        for (int k = 0; k < n; ++k)
+        {
+            const __m512d inverse = _mm512_permutex2var_pd (_mm512_load_pd (logTable.inverse), j[k], _mm512_load_pd (logTable.inverse + 8));
+            r[k] = _mm512_fmadd_pd (m[k], inverse, splat (-1.0));
+        }
+
+        // Estrin's scheme: short chains.
+        constexpr const double* d = log1pSixth;
+#pragma GCC unroll 8
+        for (int k = 0; k < n; ++k)
+        {
+            const __m512d r2 = mul (r[k], r[k]);
+            const __m512d p01 = _mm512_fmadd_pd (splat (d[6]), r[k], splat (d[7]));
+            const __m512d p23 = _mm512_fmadd_pd (splat (d[4]), r[k], splat (d[5]));
+            const __m512d p45 = _mm512_fmadd_pd (splat (d[2]), r[k], splat (d[3]));
+            const __m512d p67 = _mm512_fmadd_pd (splat (d[0]), r[k], splat (d[1]));
+            const __m512d r4 = mul (r2, r2);
+            p[k] = _mm512_fmadd_pd (_mm512_fmadd_pd (p67, r2, p45), r4, _mm512_fmadd_pd (p23, r2, p01));
+        }
+
+#pragma GCC unroll 8
+        for (int k = 0; k < n; ++k)
+        {
+            const __m512d logCentre = _mm512_permutex2var_pd (_mm512_load_pd (logTable.logCentreSixth), j[k], _mm512_load_pd (logTable.logCentreSixth + 8));
+            q[k] = _mm512_fmadd_pd (r[k], p[k], _mm512_fmadd_pd (e[k], splat (ln2Sixth), logCentre));
+        }
+
+        if (anySmall != 0)
+        {
+#pragma GCC unroll 8
+            for (int k = 0; k < n; ++k)
+            {
+                const __m512d a2 = mul (a[k], a[k]);
+                const __m512d a4 = mul (a2, a2);
+                const __m512d q35 = _mm512_fmadd_pd (a2, splat (math::s5), splat (math::s3));
+                const __m512d q79 = _mm512_fmadd_pd (a2, splat (math::s9), splat (math::s7));
+                const __m512d s = _mm512_fmadd_pd (_mm512_fmadd_pd (a4, splat (math::s11), q79), a4, q35);
+                const __m512d series = _mm512_fmadd_pd (mul (a[k], a2), s, a[k]);
+                q[k] = _mm512_mask_blend_pd (small[k], q[k], mul (series, splat (1.0 / 6.0)));
+            }
+        }
+
+#pragma GCC unroll 8
+        for (int k = 0; k < n; ++k)
+            q[k] = _mm512_or_pd (q[k], _mm512_and_pd (sign, y[k]));
+    }
+
+    // Units in the last place (of the double) by which approximateCompands
+    // may stand from the library's asinh (256 v) / 6; checked in a test.
+    constexpr std::int64_t compandMargin = 4096;
+
+    OSTRAWEN_AVX512_INLINE __m512d approximateCompand8 (__m512d v)
+    {
+        __m512d q;
+        approximateCompands<1> (&v, &q);
+        return q;
     }
 
     // float (asinh (256 v) / 6) for the lanes in `lanes`, the library's float
@@ -292,37 +341,52 @@ namespace
         }
     }
 
-    // One tap's companded inputs for sixteen lanes (x0: lanes 0 ... 7, x1:
-    // 8 ... 15), stored as floats; the lanes the fast asinh cannot settle
-    // are returned as a mask and left for the caller to redo.
-    OSTRAWEN_AVX512_INLINE unsigned compandTap (__m512d x0, __m512d x1, float* out)
+    // The companded inputs of `taps` taps for sixteen lanes each (x[2 t]:
+    // lanes 0 ... 7 of tap t, x[2 t + 1]: lanes 8 ... 15), stored as floats
+    // in out + t * laneFrames; open[t] gets the lanes the fast asinh cannot
+    // settle, for the caller to redo. The checks run on all sixteen lanes
+    // at once, on one 32-bit half of each double: the upper half of
+    // |256 x| (sign, exponent and the mantissa's top bits) orders it against
+    // powers of two, the lower half of the result holds the bits that place
+    // it relative to a midpoint between two floats.
+    template <int taps>
+    OSTRAWEN_AVX512_INLINE void compandTaps (const __m512d* x, float* out, unsigned* open)
     {
-        using namespace math;
+        __m512d q[2 * taps];
+        approximateCompands<2 * taps> (x, q);
 
-        const __m512d q0 = approximateCompand8 (x0);
-        const __m512d q1 = approximateCompand8 (x1);
-        __m512 result = _mm512_insertf32x8 (_mm512_castps256_ps512 (_mm512_cvtpd_ps (q0)), _mm512_cvtpd_ps (q1), 1);
+        const __m512i lowHalves = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        const __m512i highHalves = _mm512_setr_epi32 (1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
 
-        const __m512d a0 = _mm512_andnot_pd (splat (-0.0), mul (splat (256.0), x0));
-        const __m512d a1 = _mm512_andnot_pd (splat (-0.0), mul (splat (256.0), x1));
-        const unsigned inRange = static_cast<unsigned> (_mm512_cmp_pd_mask (a0, splat (largest), _CMP_LE_OQ) & _mm512_cmp_pd_mask (a0, splat (tiny), _CMP_GE_OQ))
-                               | static_cast<unsigned> (_mm512_cmp_pd_mask (a1, splat (largest), _CMP_LE_OQ) & _mm512_cmp_pd_mask (a1, splat (tiny), _CMP_GE_OQ)) << 8;
-        const unsigned close = static_cast<unsigned> (closeToMidpoint (q0, compandMargin))
-                             | static_cast<unsigned> (closeToMidpoint (q1, compandMargin)) << 8;
-
-        // Tiny arguments (silence, decaying tails): asinh rounds to the
-        // argument itself, divided directly as the scalar code does.
-        const unsigned small = static_cast<unsigned> (_mm512_cmp_pd_mask (a0, splat (tiny), _CMP_LT_OQ))
-                             | static_cast<unsigned> (_mm512_cmp_pd_mask (a1, splat (tiny), _CMP_LT_OQ)) << 8;
-        if (small != 0)
+#pragma GCC unroll 4
+        for (int t = 0; t < taps; ++t)
         {
-            const __m512d d0 = _mm512_div_pd (mul (splat (256.0), x0), splat (6.0));
-            const __m512d d1 = _mm512_div_pd (mul (splat (256.0), x1), splat (6.0));
-            result = _mm512_mask_blend_ps (static_cast<__mmask16> (small), result,
-                                           _mm512_insertf32x8 (_mm512_castps256_ps512 (_mm512_cvtpd_ps (d0)), _mm512_cvtpd_ps (d1), 1));
+            const __m512d x0 = x[2 * t], x1 = x[2 * t + 1];
+            float* o = out + t * laneFrames;
+            _mm256_store_ps (o, _mm512_cvtpd_ps (q[2 * t]));
+            _mm256_store_ps (o + 8, _mm512_cvtpd_ps (q[2 * t + 1]));
+
+            const __m512i a = _mm512_permutex2var_epi32 (_mm512_castpd_si512 (_mm512_andnot_pd (splat (-0.0), mul (splat (256.0), x0))), highHalves,
+                                                         _mm512_castpd_si512 (_mm512_andnot_pd (splat (-0.0), mul (splat (256.0), x1))));
+            const __m512i low = _mm512_permutex2var_epi32 (_mm512_castpd_si512 (q[2 * t]), lowHalves, _mm512_castpd_si512 (q[2 * t + 1]));
+
+            // a < 2^26 (NaN and infinity are above), a < 2^-28 (tiny), and the
+            // low 29 bits within compandMargin of 2^28 (close to a midpoint).
+            const __mmask16 inRange = _mm512_cmplt_epi32_mask (a, _mm512_set1_epi32 (0x41900000));
+            const __mmask16 small = _mm512_cmplt_epi32_mask (a, _mm512_set1_epi32 (0x3e300000));
+            const __mmask16 close = _mm512_cmple_epu32_mask (_mm512_and_si512 (_mm512_add_epi32 (low, _mm512_set1_epi32 (static_cast<int> (compandMargin - 0x10000000))),
+                                                                               _mm512_set1_epi32 (0x1fffffff)),
+                                                             _mm512_set1_epi32 (2 * compandMargin));
+
+            // Tiny arguments (silence, decaying tails): asinh rounds to the
+            // argument itself, divided directly as the scalar code does.
+            if (small != 0)
+            {
+                _mm256_mask_store_ps (o, static_cast<__mmask8> (small), _mm512_cvtpd_ps (_mm512_div_pd (mul (splat (256.0), x0), splat (6.0))));
+                _mm256_mask_store_ps (o + 8, static_cast<__mmask8> (small >> 8), _mm512_cvtpd_ps (_mm512_div_pd (mul (splat (256.0), x1), splat (6.0))));
+            }
+            open[t] = static_cast<unsigned> (_kandn_mask16 (small, _kor_mask16 (_knot_mask16 (inRange), close)));
         }
-        _mm512_store_ps (out, result);
-        return ~(inRange & ~close) & ~small & 0xffff;
     }
 
     // The features of a group; with `full`, all sixteen lanes hold frames
@@ -345,21 +409,36 @@ namespace
         unsigned anyRedo = 0;
 
         // A whole tap's companded input is its stored sample, as if read from
-        // a companded history.
-        for (int i = 0; i < numTaps; ++i)
+        // a companded history. Two taps at a time, their chains side by side.
+        constexpr int step = 2;
+        static_assert (numTaps % step == 0);
+        for (int i = 0; i < numTaps; i += step)
         {
-            const double* newer = history - plan.delays[i];
-            const __m512d f = splat (plan.fractions[i]);
-            const bool whole = plan.fractions[i] == 0.0;
-            const __m512d a0 = load<full> (low, newer);
-            const __m512d a1 = load<full> (high, newer + 8);
-            const __m512d raw0 = add (a0, mul (sub (load<full> (low, newer - 1), a0), f));
-            const __m512d raw1 = add (a1, mul (sub (load<full> (high, newer + 7), a1), f));
-            _mm512_store_ps (out.value[i], _mm512_insertf32x8 (_mm512_castps256_ps512 (_mm512_cvtpd_ps (raw0)), _mm512_cvtpd_ps (raw1), 1));
+            __m512d x[2 * step];
+#pragma GCC unroll 4
+            for (int t = 0; t < step; ++t)
+            {
+                const double* newer = history - plan.delays[i + t];
+                const __m512d f = splat (plan.fractions[i + t]);
+                const bool whole = plan.fractions[i + t] == 0.0;
+                const __m512d a0 = load<full> (low, newer);
+                const __m512d a1 = load<full> (high, newer + 8);
+                const __m512d raw0 = add (a0, mul (sub (load<full> (low, newer - 1), a0), f));
+                const __m512d raw1 = add (a1, mul (sub (load<full> (high, newer + 7), a1), f));
+                _mm256_store_ps (out.value[i + t], _mm512_cvtpd_ps (raw0));
+                _mm256_store_ps (out.value[i + t] + 8, _mm512_cvtpd_ps (raw1));
+                x[2 * t] = whole ? a0 : raw0;
+                x[2 * t + 1] = whole ? a1 : raw1;
+            }
 
-            const unsigned open = compandTap (whole ? a0 : raw0, whole ? a1 : raw1, out.value[numTaps + i]) & lanes;
-            redo[i] = static_cast<std::uint16_t> (open);
-            anyRedo |= open;
+            unsigned open[step];
+            compandTaps<step> (x, out.value[numTaps + i], open);
+#pragma GCC unroll 4
+            for (int t = 0; t < step; ++t)
+            {
+                redo[i + t] = static_cast<std::uint16_t> (open[t] & lanes);
+                anyRedo |= open[t] & lanes;
+            }
         }
 
         if (anyRedo != 0)
