@@ -186,11 +186,10 @@ namespace
     const LogTable logTable;
 
     // log1p (r) / 6 = r P (r) for |r| <= 1/32: P's coefficients, highest
-    // power first, a Chebyshev fit of log1p (r) / (6 r) of degree 7 (r P (r)
-    // stays within 2^-57 of log1p (r) / 6).
-    constexpr double log1pSixth[] = { -0.020865921877794385, 0.023845732566276204, -0.0277777578804271,
-                                      0.03333331122575496, -0.0416666666705534, 0.05555555555987402,
-                                      -0.08333333333333322, 0.16666666666666655 };
+    // power first, a Chebyshev fit of log1p (r) / (6 r) of degree 6 (r P (r)
+    // stays within 2^-51 of log1p (r) / 6).
+    constexpr double log1pSixth[] = { 0.02384120330559972, -0.027813416419451623, 0.03333331786019317, -0.041666649259886425,
+                                      0.055555555557444555, -0.08333333333545839, 0.16666666666666666 };
 
     constexpr double ln2Sixth = static_cast<double> (0.693147180559945309417232121458176568L / 6.0L);
 
@@ -244,12 +243,11 @@ namespace
         for (int k = 0; k < n; ++k)
         {
             const __m512d r2 = mul (r[k], r[k]);
-            const __m512d p01 = _mm512_fmadd_pd (splat (d[6]), r[k], splat (d[7]));
-            const __m512d p23 = _mm512_fmadd_pd (splat (d[4]), r[k], splat (d[5]));
-            const __m512d p45 = _mm512_fmadd_pd (splat (d[2]), r[k], splat (d[3]));
-            const __m512d p67 = _mm512_fmadd_pd (splat (d[0]), r[k], splat (d[1]));
+            const __m512d p01 = _mm512_fmadd_pd (splat (d[5]), r[k], splat (d[6]));
+            const __m512d p23 = _mm512_fmadd_pd (splat (d[3]), r[k], splat (d[4]));
+            const __m512d p45 = _mm512_fmadd_pd (splat (d[1]), r[k], splat (d[2]));
             const __m512d r4 = mul (r2, r2);
-            p[k] = _mm512_fmadd_pd (_mm512_fmadd_pd (p67, r2, p45), r4, _mm512_fmadd_pd (p23, r2, p01));
+            p[k] = _mm512_fmadd_pd (_mm512_fmadd_pd (splat (d[0]), r2, p45), r4, _mm512_fmadd_pd (p23, r2, p01));
         }
 
 #pragma GCC unroll 8
