@@ -193,36 +193,28 @@ namespace
 
     constexpr double ln2Sixth = static_cast<double> (0.693147180559945309417232121458176568L / 6.0L);
 
-    // asinh (256 v) / 6 before rounding to float, for tiny <= |256 v| <= 2^26,
-    // within about 2^-52 of exact, for n vectors side by side (each step
-    // goes over all of them, so that their long chains overlap): the odd
-    // series below 1/16, log (a + sqrt (a^2 + 1)) / 6 above, a = |256 v|.
-    // Fused multiply-adds throughout, the division by 6 folded into the
-    // tables and coefficients; the result is only trusted where the checks
-    // in compandTap and compand8 allow.
+    // asinh (y) / 6 before rounding to float, for tiny <= |y| <= 2^26, within
+    // about 2^-52 of exact: the odd series below 1/16, log (w) / 6 above,
+    // with w = |y| + sqrt (y^2 + 1). Fused multiply-adds throughout, the
+    // division by 6 folded into the tables and coefficients; the result is
+    // only trusted where the checks in compandTaps and compand8 allow. In
+    // two stages, w and then the rest, for n vectors side by side (each
+    // step goes over all of them, so that their chains overlap).
     template <int n>
-    OSTRAWEN_AVX512_INLINE void approximateCompands (const __m512d* v, __m512d* q)
+    OSTRAWEN_AVX512_INLINE void asinhArguments (const __m512d* y, __m512d* w)
+    {
+#pragma GCC unroll 8
+        for (int k = 0; k < n; ++k)
+            w[k] = add (_mm512_andnot_pd (splat (-0.0), y[k]), _mm512_sqrt_pd (_mm512_fmadd_pd (y[k], y[k], splat (1.0))));
+    }
+
+    template <int n>
+    OSTRAWEN_AVX512_INLINE void asinhSixths (const __m512d* y, const __m512d* w, __m512d* q)
     {
         const __m512d sign = splat (-0.0);
-        __m512d y[n], a[n], w[n], e[n], m[n], r[n], p[n];
+        __m512d e[n], m[n], r[n], p[n];
         __m512i j[n];
-        __mmask8 small[n];
-        unsigned anySmall = 0;
 
-#pragma GCC unroll 8
-        for (int k = 0; k < n; ++k)
-        {
-            y[k] = mul (splat (256.0), v[k]);
-            a[k] = _mm512_andnot_pd (sign, y[k]);
-            small[k] = _mm512_cmp_pd_mask (a[k], splat (math::seriesLimit), _CMP_LT_OQ);
-            anySmall |= small[k];
-        }
-#pragma GCC unroll 8
-        for (int k = 0; k < n; ++k)
-        {
-            const __m512d x = _mm512_fmadd_pd (y[k], y[k], splat (1.0));
-            w[k] = add (a[k], _mm512_sqrt_pd (x));
-        }
 #pragma GCC unroll 8
         for (int k = 0; k < n; ++k)
         {
@@ -257,34 +249,36 @@ namespace
             q[k] = _mm512_fmadd_pd (r[k], p[k], _mm512_fmadd_pd (e[k], splat (ln2Sixth), logCentre));
         }
 
-        if (anySmall != 0)
-        {
 #pragma GCC unroll 8
-            for (int k = 0; k < n; ++k)
+        for (int k = 0; k < n; ++k)
+        {
+            const __m512d a = _mm512_andnot_pd (sign, y[k]);
+            const __mmask8 small = _mm512_cmp_pd_mask (a, splat (math::seriesLimit), _CMP_LT_OQ);
+            if (small != 0)
             {
-                const __m512d a2 = mul (a[k], a[k]);
+                const __m512d a2 = mul (a, a);
                 const __m512d a4 = mul (a2, a2);
                 const __m512d q35 = _mm512_fmadd_pd (a2, splat (math::s5), splat (math::s3));
                 const __m512d q79 = _mm512_fmadd_pd (a2, splat (math::s9), splat (math::s7));
                 const __m512d s = _mm512_fmadd_pd (_mm512_fmadd_pd (a4, splat (math::s11), q79), a4, q35);
-                const __m512d series = _mm512_fmadd_pd (mul (a[k], a2), s, a[k]);
-                q[k] = _mm512_mask_blend_pd (small[k], q[k], mul (series, splat (1.0 / 6.0)));
+                const __m512d series = _mm512_fmadd_pd (mul (a, a2), s, a);
+                q[k] = _mm512_mask_blend_pd (small, q[k], mul (series, splat (1.0 / 6.0)));
             }
-        }
-
-#pragma GCC unroll 8
-        for (int k = 0; k < n; ++k)
             q[k] = _mm512_or_pd (q[k], _mm512_and_pd (sign, y[k]));
+        }
     }
 
-    // Units in the last place (of the double) by which approximateCompands
+    // Units in the last place (of the double) by which approximateCompand8
     // may stand from the library's asinh (256 v) / 6; checked in a test.
     constexpr std::int64_t compandMargin = 4096;
 
+    // asinh (256 v) / 6 before rounding to float, for tiny <= |256 v| <= 2^26.
     OSTRAWEN_AVX512_INLINE __m512d approximateCompand8 (__m512d v)
     {
-        __m512d q;
-        approximateCompands<1> (&v, &q);
+        const __m512d y = mul (splat (256.0), v);
+        __m512d w, q;
+        asinhArguments<1> (&y, &w);
+        asinhSixths<1> (&y, &w, &q);
         return q;
     }
 
@@ -339,19 +333,20 @@ namespace
         }
     }
 
-    // The companded inputs of `taps` taps for sixteen lanes each (x[2 t]:
-    // lanes 0 ... 7 of tap t, x[2 t + 1]: lanes 8 ... 15), stored as floats
-    // in out + t * laneFrames; open[t] gets the lanes the fast asinh cannot
+    // The companded inputs of `taps` taps for sixteen lanes each from
+    // y = 256 x and w = asinhArguments (y) (y[2 t], w[2 t]: lanes 0 ... 7 of
+    // tap t, y[2 t + 1], w[2 t + 1]: lanes 8 ... 15), stored as floats in
+    // out + t * laneFrames; open[t] gets the lanes the fast asinh cannot
     // settle, for the caller to redo. The checks run on all sixteen lanes
-    // at once, on one 32-bit half of each double: the upper half of
-    // |256 x| (sign, exponent and the mantissa's top bits) orders it against
-    // powers of two, the lower half of the result holds the bits that place
-    // it relative to a midpoint between two floats.
+    // at once, on one 32-bit half of each double: the upper half of |y|
+    // (sign, exponent and the mantissa's top bits) orders it against powers
+    // of two, the lower half of the result holds the bits that place it
+    // relative to a midpoint between two floats.
     template <int taps>
-    OSTRAWEN_AVX512_INLINE void compandTaps (const __m512d* x, float* out, unsigned* open)
+    OSTRAWEN_AVX512_INLINE void compandTaps (const __m512d* y, const __m512d* w, float* out, unsigned* open)
     {
         __m512d q[2 * taps];
-        approximateCompands<2 * taps> (x, q);
+        asinhSixths<2 * taps> (y, w, q);
 
         const __m512i lowHalves = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
         const __m512i highHalves = _mm512_setr_epi32 (1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
@@ -359,17 +354,18 @@ namespace
 #pragma GCC unroll 4
         for (int t = 0; t < taps; ++t)
         {
-            const __m512d x0 = x[2 * t], x1 = x[2 * t + 1];
+            const __m512d y0 = y[2 * t], y1 = y[2 * t + 1];
             float* o = out + t * laneFrames;
             _mm256_store_ps (o, _mm512_cvtpd_ps (q[2 * t]));
             _mm256_store_ps (o + 8, _mm512_cvtpd_ps (q[2 * t + 1]));
 
-            const __m512i a = _mm512_permutex2var_epi32 (_mm512_castpd_si512 (_mm512_andnot_pd (splat (-0.0), mul (splat (256.0), x0))), highHalves,
-                                                         _mm512_castpd_si512 (_mm512_andnot_pd (splat (-0.0), mul (splat (256.0), x1))));
+            const __m512i a = _mm512_permutex2var_epi32 (_mm512_castpd_si512 (_mm512_andnot_pd (splat (-0.0), y0)), highHalves,
+                                                         _mm512_castpd_si512 (_mm512_andnot_pd (splat (-0.0), y1)));
             const __m512i low = _mm512_permutex2var_epi32 (_mm512_castpd_si512 (q[2 * t]), lowHalves, _mm512_castpd_si512 (q[2 * t + 1]));
 
-            // a < 2^26 (NaN and infinity are above), a < 2^-28 (tiny), and the
-            // low 29 bits within compandMargin of 2^28 (close to a midpoint).
+            // |y| < 2^26 (NaN and infinity are above), |y| < 2^-28 (tiny),
+            // and the low 29 bits within compandMargin of 2^28 (close to a
+            // midpoint).
             const __mmask16 inRange = _mm512_cmplt_epi32_mask (a, _mm512_set1_epi32 (0x41900000));
             const __mmask16 small = _mm512_cmplt_epi32_mask (a, _mm512_set1_epi32 (0x3e300000));
             const __mmask16 close = _mm512_cmple_epu32_mask (_mm512_and_si512 (_mm512_add_epi32 (low, _mm512_set1_epi32 (static_cast<int> (compandMargin - 0x10000000))),
@@ -380,8 +376,8 @@ namespace
             // argument itself, divided directly as the scalar code does.
             if (small != 0)
             {
-                _mm256_mask_store_ps (o, static_cast<__mmask8> (small), _mm512_cvtpd_ps (_mm512_div_pd (mul (splat (256.0), x0), splat (6.0))));
-                _mm256_mask_store_ps (o + 8, static_cast<__mmask8> (small >> 8), _mm512_cvtpd_ps (_mm512_div_pd (mul (splat (256.0), x1), splat (6.0))));
+                _mm256_mask_store_ps (o, static_cast<__mmask8> (small), _mm512_cvtpd_ps (_mm512_div_pd (y0, splat (6.0))));
+                _mm256_mask_store_ps (o + 8, static_cast<__mmask8> (small >> 8), _mm512_cvtpd_ps (_mm512_div_pd (y1, splat (6.0))));
             }
             open[t] = static_cast<unsigned> (_kandn_mask16 (small, _kor_mask16 (_knot_mask16 (inRange), close)));
         }
@@ -397,6 +393,30 @@ namespace
         return full ? _mm512_loadu_pd (p) : _mm512_maskz_loadu_pd (lanes, p);
     }
 
+    // Taps i ... i + taps - 1: the raw features stored, y = 256 x of their
+    // companded inputs returned (y[2 t]: lanes 0 ... 7 of tap i + t,
+    // y[2 t + 1]: lanes 8 ... 15). A whole tap's companded input is its
+    // stored sample, as if read from a companded history.
+    template <bool full, int taps>
+    OSTRAWEN_AVX512_INLINE void interpolateTaps (const double* history, const TapPlan& plan, int i, __mmask8 low, __mmask8 high, Features& out, __m512d* y)
+    {
+#pragma GCC unroll 4
+        for (int t = 0; t < taps; ++t)
+        {
+            const double* newer = history - plan.delays[i + t];
+            const __m512d f = splat (plan.fractions[i + t]);
+            const bool whole = plan.fractions[i + t] == 0.0;
+            const __m512d a0 = load<full> (low, newer);
+            const __m512d a1 = load<full> (high, newer + 8);
+            const __m512d raw0 = add (a0, mul (sub (load<full> (low, newer - 1), a0), f));
+            const __m512d raw1 = add (a1, mul (sub (load<full> (high, newer + 7), a1), f));
+            _mm256_store_ps (out.value[i + t], _mm512_cvtpd_ps (raw0));
+            _mm256_store_ps (out.value[i + t] + 8, _mm512_cvtpd_ps (raw1));
+            y[2 * t] = mul (splat (256.0), whole ? a0 : raw0);
+            y[2 * t + 1] = mul (splat (256.0), whole ? a1 : raw1);
+        }
+    }
+
     template <bool full>
     OSTRAWEN_AVX512_INLINE void featuresOf (const double* history, const TapPlan& plan, int frames, Features& out)
     {
@@ -406,36 +426,42 @@ namespace
         std::uint16_t redo[numTaps];
         unsigned anyRedo = 0;
 
-        // A whole tap's companded input is its stored sample, as if read from
-        // a companded history. Two taps at a time, their chains side by side.
+        // Two taps at a time, their chains side by side, and software
+        // pipelined: each step interpolates the next two taps and takes
+        // their square roots before it finishes the companding of the two
+        // before, so that the long square roots are done by the time their
+        // results are needed.
         constexpr int step = 2;
         static_assert (numTaps % step == 0);
-        for (int i = 0; i < numTaps; i += step)
+        __m512d y[2 * step], w[2 * step];
+        interpolateTaps<full, step> (history, plan, 0, low, high, out, y);
+        asinhArguments<2 * step> (y, w);
+        for (int i = 0;; i += step)
         {
-            __m512d x[2 * step];
-#pragma GCC unroll 4
-            for (int t = 0; t < step; ++t)
+            __m512d nextY[2 * step], nextW[2 * step];
+            const bool more = i + step < numTaps;
+            if (more)
             {
-                const double* newer = history - plan.delays[i + t];
-                const __m512d f = splat (plan.fractions[i + t]);
-                const bool whole = plan.fractions[i + t] == 0.0;
-                const __m512d a0 = load<full> (low, newer);
-                const __m512d a1 = load<full> (high, newer + 8);
-                const __m512d raw0 = add (a0, mul (sub (load<full> (low, newer - 1), a0), f));
-                const __m512d raw1 = add (a1, mul (sub (load<full> (high, newer + 7), a1), f));
-                _mm256_store_ps (out.value[i + t], _mm512_cvtpd_ps (raw0));
-                _mm256_store_ps (out.value[i + t] + 8, _mm512_cvtpd_ps (raw1));
-                x[2 * t] = whole ? a0 : raw0;
-                x[2 * t + 1] = whole ? a1 : raw1;
+                interpolateTaps<full, step> (history, plan, i + step, low, high, out, nextY);
+                asinhArguments<2 * step> (nextY, nextW);
             }
 
             unsigned open[step];
-            compandTaps<step> (x, out.value[numTaps + i], open);
+            compandTaps<step> (y, w, out.value[numTaps + i], open);
 #pragma GCC unroll 4
             for (int t = 0; t < step; ++t)
             {
                 redo[i + t] = static_cast<std::uint16_t> (open[t] & lanes);
                 anyRedo |= open[t] & lanes;
+            }
+
+            if (! more)
+                break;
+#pragma GCC unroll 4
+            for (int k = 0; k < 2 * step; ++k)
+            {
+                y[k] = nextY[k];
+                w[k] = nextW[k];
             }
         }
 
