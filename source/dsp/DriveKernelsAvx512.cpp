@@ -426,12 +426,12 @@ namespace
         std::uint16_t redo[numTaps];
         unsigned anyRedo = 0;
 
-        // Two taps at a time, their chains side by side, and software
-        // pipelined: each step interpolates the next two taps and takes
-        // their square roots before it finishes the companding of the two
+        // Software pipelined: each step interpolates the next tap and takes
+        // its square roots before it finishes the companding of the tap
         // before, so that the long square roots are done by the time their
-        // results are needed.
-        constexpr int step = 2;
+        // results are needed. (Two taps per step hold more registers than
+        // the processor has and measured slower.)
+        constexpr int step = 1;
         static_assert (numTaps % step == 0);
         __m512d y[2 * step], w[2 * step];
         interpolateTaps<full, step> (history, plan, 0, low, high, out, y);
