@@ -229,17 +229,15 @@ namespace
             r[k] = _mm512_fmadd_pd (m[k], inverse, splat (-1.0));
         }
 
-        // Estrin's scheme: short chains.
-        constexpr const double* d = log1pSixth;
+        // Horner's rule: the fewest operations (the pipelining in the
+        // features hides its longer chain).
 #pragma GCC unroll 8
         for (int k = 0; k < n; ++k)
         {
-            const __m512d r2 = mul (r[k], r[k]);
-            const __m512d p01 = _mm512_fmadd_pd (splat (d[5]), r[k], splat (d[6]));
-            const __m512d p23 = _mm512_fmadd_pd (splat (d[3]), r[k], splat (d[4]));
-            const __m512d p45 = _mm512_fmadd_pd (splat (d[1]), r[k], splat (d[2]));
-            const __m512d r4 = mul (r2, r2);
-            p[k] = _mm512_fmadd_pd (_mm512_fmadd_pd (splat (d[0]), r2, p45), r4, _mm512_fmadd_pd (p23, r2, p01));
+            p[k] = _mm512_fmadd_pd (splat (log1pSixth[0]), r[k], splat (log1pSixth[1]));
+#pragma GCC unroll 8
+            for (int c = 2; c < 7; ++c)
+                p[k] = _mm512_fmadd_pd (p[k], r[k], splat (log1pSixth[c]));
         }
 
 #pragma GCC unroll 8
