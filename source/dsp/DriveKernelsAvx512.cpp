@@ -381,10 +381,7 @@ namespace
         }
     }
 
-    // The features of a group; with `full`, all sixteen lanes hold frames
-    // and no lane needs masking. The lanes the fast companding leaves open
-    // are redone once after all taps, from the same interpolation written
-    // out in scalar code.
+    // Eight doubles from p; in a part group, 0 in the lanes past its frames.
     template <bool full>
     OSTRAWEN_AVX512_INLINE __m512d load (__mmask8 lanes, const double* p)
     {
@@ -415,6 +412,10 @@ namespace
         }
     }
 
+    // The features of a group; with `full`, all sixteen lanes hold frames
+    // and no lane needs masking. The lanes the fast companding leaves open
+    // are redone once after all taps, from the same interpolation written
+    // out in scalar code.
     template <bool full>
     OSTRAWEN_AVX512_INLINE void featuresOf (const double* history, const TapPlan& plan, int frames, Features& out)
     {
