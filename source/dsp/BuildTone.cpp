@@ -353,7 +353,8 @@ OSTRAWEN_SAMPLE_STEP void BuildTone::compensate (const double* const* x, const d
             y[ch][f] = driven[ch][f] * gain[f];
 }
 
-OSTRAWEN_SAMPLE_STEP BuildTone::Lanes BuildTone::toneFrame (Lanes y, const FrameControls& controls, bool harmonic, int channels) noexcept
+OSTRAWEN_SAMPLE_STEP void BuildTone::toneFilters (Lanes y, const FrameControls& controls, bool harmonic, int channels,
+                                                  ToneFrame& frame) noexcept
 {
     const double build = controls.build;
     const double* filterWeights = controls.filterWeights;
@@ -373,42 +374,55 @@ OSTRAWEN_SAMPLE_STEP BuildTone::Lanes BuildTone::toneFrame (Lanes y, const Frame
         blendBuild = build;
         dryBlend = smoothstep (clamp01 ((build - 0.55) / 0.23));
     }
-    const double s = dryBlend;
 
     // The three tone filters, and the resonators while they can be heard.
-    const bool resonators = filterWeights[2] > 0.0 && harmonicMix > 0.0;
-    alignas (64) double bands[2][numSlots], lows[2][numSlots];
-    Lanes series {};
+    frame.resonators = filterWeights[2] > 0.0 && harmonicMix > 0.0;
+    frame.series = Lanes {};
+    frame.dryBlend = dryBlend;
+    frame.harmonicMix = harmonicMix;
+    frame.excitement = excitement;
     for (int c = 0; c < channels; ++c)
     {
-        runFilters<toneSlots> (filterS1[c], filterS2[c], filterG, filterDenominator, y[c], bands[c], lows[c]);
+        runFilters<toneSlots> (filterS1[c], filterS2[c], filterG, filterDenominator, y[c], frame.bands[c], frame.lows[c]);
 
-        if (resonators)
+        if (frame.resonators)
         {
             constexpr int r = firstResonatorSlot;
             runFilters<resonatorSlots> (filterS1[c] + r, filterS2[c] + r, filterG + r, filterDenominator + r, y[c],
-                                        bands[c] + r, lows[c] + r);
+                                        frame.bands[c] + r, frame.lows[c] + r);
+
+            // The partials' fades can change with the next frame's coefficients.
             alignas (64) double terms[resonatorSlots];
             for (int k = 0; k < resonatorSlots; ++k)
-                terms[k] = 0.04 * bands[c][r + k] * partialFades[k] * partialAmplitudes[k];
+                terms[k] = 0.04 * frame.bands[c][r + k] * partialFades[k] * partialAmplitudes[k];
 
             double sum = 0.0;
             for (int k = 0; k < numPartials; ++k)
                 sum += terms[k];
-            series[c] = sum;
+            frame.series[c] = sum;
         }
     }
+}
+
+OSTRAWEN_SAMPLE_STEP BuildTone::Lanes BuildTone::toneOutput (Lanes y, const FrameControls& controls, const ToneFrame& frame,
+                                                             int channels) noexcept
+{
+    const double* filterWeights = controls.filterWeights;
+    const double s = frame.dryBlend;
+    const double mix = frame.harmonicMix;
+
+    const Lanes series = frame.series;
 
     const auto both = [channels] (const double (*values)[numSlots], int slot) {
         return Lanes { values[0][slot], channels > 1 ? values[1][slot] : 0.0 };
     };
-    const Lanes lpLow = both (lows, lowpassSlot);
+    const Lanes lpLow = both (frame.lows, lowpassSlot);
     const Lanes lowpassOut = lpLow + s * (y - lpLow);
-    const Lanes hp = y - sqrt2 * both (bands, highpassSlot) - both (lows, highpassSlot);
+    const Lanes hp = y - sqrt2 * both (frame.bands, highpassSlot) - both (frame.lows, highpassSlot);
     const Lanes highpassOut = hp + s * (y - hp);
-    const Lanes band = 1.1 * both (bands, peakSlot);
+    const Lanes band = 1.1 * both (frame.bands, peakSlot);
 
-    const Lanes peakOut = y + 1.51188643150958 * (1.0 - harmonicMix) * band + 2.8 * harmonicMix * series;
+    const Lanes peakOut = y + 1.51188643150958 * (1.0 - mix) * band + 2.8 * mix * series;
     const Lanes tone = filterWeights[0] * lowpassOut + filterWeights[1] * highpassOut + filterWeights[2] * peakOut;
 
     // Excitement shelf.
@@ -421,7 +435,7 @@ OSTRAWEN_SAMPLE_STEP BuildTone::Lanes BuildTone::toneFrame (Lanes y, const Frame
     const Lanes addition = filterWeights[0] * 2.16227766016838 * high
                          + filterWeights[1] * (0.5848931924611136 * high + 0.9952623149688795 * low150)
                          + filterWeights[2] * 0.5848931924611136 * high;
-    return tone + addition * excitement;
+    return tone + addition * frame.excitement;
 }
 
 OSTRAWEN_WIDE_CLONES
@@ -469,9 +483,14 @@ void BuildTone::processBlock (const double* const* input, double* const* output,
         double y[2][passFrames];
         compensate (in, driven, channels, n, y);
 
+        // The filters' recursion runs over the pass first, on its own, so
+        // that the outputs built from its results do not hold it up.
+        for (int f = 0; f < n; ++f)
+            toneFilters (Lanes { y[0][f], stereo ? y[1][f] : 0.0 }, c[f], harmonic, channels, toneFrames[f]);
+
         for (int f = 0; f < n; ++f)
         {
-            const Lanes result = toneFrame (Lanes { y[0][f], stereo ? y[1][f] : 0.0 }, c[f], harmonic, channels);
+            const Lanes result = toneOutput (Lanes { y[0][f], stereo ? y[1][f] : 0.0 }, c[f], toneFrames[f], channels);
             output[0][start + f] = result[0];
             if (stereo)
                 output[1][start + f] = result[1];

@@ -108,7 +108,20 @@ private:
                        double* driven) noexcept;
     void compensate (const double* const* x, const double (*driven)[passFrames], int channels, int frames,
                      double (*y)[passFrames]) noexcept;
-    Lanes toneFrame (Lanes y, const FrameControls& controls, bool harmonic, int channels) noexcept;
+    // One frame of the tone filters' results and the controls the frame's
+    // output is built with.
+    struct ToneFrame
+    {
+        alignas (64) double bands[2][numSlots] {};
+        alignas (64) double lows[2][numSlots] {};
+        Lanes series {}; // the harmonic series' sum, while the resonators run
+        double dryBlend = 0.0, harmonicMix = 0.0, excitement = 0.0;
+        bool resonators = false;
+    };
+    // A frame's coefficient, harmonic-mix and filter steps...
+    void toneFilters (Lanes y, const FrameControls& controls, bool harmonic, int channels, ToneFrame& frame) noexcept;
+    // ... and its output from them: the sweep's mix and the excitement shelf.
+    Lanes toneOutput (Lanes y, const FrameControls& controls, const ToneFrame& frame, int channels) noexcept;
     void setFilter (int slot, double g, double damping) noexcept;
     void updateCoefficients (double build, const double* filterWeights, bool harmonic) noexcept;
     void clearStates() noexcept;
@@ -120,6 +133,7 @@ private:
     alignas (64) double filterG[numSlots] {};           // tan (pi f / fs) of each slot
     alignas (64) double filterDenominator[numSlots] {}; // 1 + g (g + k) for the slot's damping k
     ostrawen::drive::Core driveModels[2];
+    ToneFrame toneFrames[passFrames] {}; // the current pass's, between its two loops
     double sampleRate = 48000.0;
     double powerCoeff = 0.0;
     double gainCoeff = 0.0;

@@ -1,5 +1,6 @@
 #include "dsp/Engine.h"
 
+#include "dsp/CosPi.h"
 #include "dsp/InputGuard.h"
 #include "dsp/PulseShape.h"
 #include "dsp/WideClones.h"
@@ -440,9 +441,9 @@ OSTRAWEN_SAMPLE_STEP void Engine::slewGains (const Parameters& parameters, const
             double x = 0.0;
 
             if (parameters.independentPan)
-                x = spread * std::cos (pi * clock.lfo);
+                x = spread * cosPi (clock.lfo);
             else if (parameters.soundRevision)
-                x = spread * std::cos (pi * clock.lfo) * depthSmoothed / 100.0;
+                x = spread * cosPi (clock.lfo) * depthSmoothed / 100.0;
             else
                 x = (eR - eL) * depthSmoothed / 100.0;
 

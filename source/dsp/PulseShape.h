@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/CosPi.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -62,8 +64,7 @@ inline double raisedCosine (double x) noexcept
     if (x >= 1.0)
         return 1.0; // 0.5 - 0.5 cos (pi) is exactly 1; skip the cosine on the hold
 
-    constexpr double pi = 3.14159265358979323846;
-    return 0.5 - 0.5 * std::cos (pi * x);
+    return 0.5 - 0.5 * cosPi (x);
 }
 
 // Attack and release fitted into the window; when they do not fit, both
