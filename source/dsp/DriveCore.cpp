@@ -141,6 +141,14 @@ void Core::processBlock (const double* x, double* y, int frames) noexcept
 {
     const auto& implementation = kernels::chosen();
 
+    // Where every tap is whole the network reads the rings themselves;
+    // otherwise the interpolated features are worked out into `features`,
+    // whose rows are set up once for the whole block.
+    kernels::Features features;
+    kernels::FeatureRows featureRows;
+    if (! taps.wholeTaps)
+        featureRows = kernels::rowsOf (features);
+
     for (int done = 0; done < frames;)
     {
         // A group ends where the warm-up does, so the network joins at its
@@ -167,22 +175,13 @@ void Core::processBlock (const double* x, double* y, int frames) noexcept
         double part[kernels::laneFrames] {};
         if (ready)
         {
-            // At rates where every tap is whole the network reads the rings
-            // themselves; otherwise the interpolated features are worked out.
-            kernels::Features features;
-            kernels::FeatureRows rows;
             if (taps.wholeTaps)
-            {
-                rows = kernels::wholeTapRows (raw + first, companded + first, taps);
-            }
+                featureRows = kernels::wholeTapRows (raw + first, companded + first, taps);
             else
-            {
                 implementation.features (history + first, taps, n, features);
-                rows = kernels::rowsOf (features);
-            }
 
             float sums[kernels::laneFrames];
-            implementation.network (rows, n, sums);
+            implementation.network (featureRows, n, sums);
             implementation.outputStage (sums, part, n);
         }
         else

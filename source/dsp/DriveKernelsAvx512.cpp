@@ -214,79 +214,118 @@ namespace
     }
 
     // The logarithm's table: 16 intervals of the mantissa [1, 2), each with
-    // 1 / c for its centre c and log c, so that log (m) = log c + log1p (m / c - 1)
-    // with |m / c - 1| < 1/32.
+    // 1 / c for its centre c and log (c) / 6, so that
+    // log (m) / 6 = log (c) / 6 + log1p (m / c - 1) / 6 with |m / c - 1| < 1/32.
     struct LogTable
     {
         alignas (64) double inverse[16];
-        alignas (64) double logCentre[16];
+        alignas (64) double logCentreSixth[16];
 
         LogTable() noexcept
         {
             for (int j = 0; j < 16; ++j)
             {
                 inverse[j] = 1.0 / (1.0 + (j + 0.5) / 16.0);
-                logCentre[j] = static_cast<double> (-std::log (static_cast<long double> (inverse[j])));
+                logCentreSixth[j] = static_cast<double> (-std::log (static_cast<long double> (inverse[j])) / 6.0L);
             }
         }
     };
 
     const LogTable logTable;
 
-    // asinh (a) for tiny <= a <= 2^26, within about 2^-43 of exact: the odd
-    // series below 1/16, log (a + sqrt (a^2 + 1)) above. Fused multiply-adds
-    // throughout; the result is only trusted where the check in compand8
-    // allows.
-    OSTRAWEN_AVX512_INLINE __m512d fastAsinh8 (__m512d a)
+    // log1p (r) / 6 = r P (r) for |r| <= 1/32: P's coefficients, highest
+    // power first, a Chebyshev fit of log1p (r) / (6 r) of degree 6 (r P (r)
+    // stays within 2^-51 of log1p (r) / 6).
+    constexpr double log1pSixth[] = { 0.02384120330559972, -0.027813416419451623, 0.03333331786019317, -0.041666649259886425,
+                                      0.055555555557444555, -0.08333333333545839, 0.16666666666666666 };
+
+    constexpr double ln2Sixth = static_cast<double> (0.693147180559945309417232121458176568L / 6.0L);
+
+    // asinh (y) / 6 before rounding to float, for tiny <= |y| <= 2^26, within
+    // about 2^-52 of exact: the odd series below 1/16, log (w) / 6 above,
+    // with w = |y| + sqrt (y^2 + 1). Fused multiply-adds throughout, the
+    // division by 6 folded into the tables and coefficients; the result is
+    // only trusted where the checks in compandTaps and compand8 allow. In
+    // two stages, w and then the rest, for n vectors side by side (each
+    // step goes over all of them, so that their chains overlap).
+    template <int n>
+    OSTRAWEN_AVX512_INLINE void asinhArguments (const __m512d* y, __m512d* w)
     {
-        const __m512d w = add (a, _mm512_sqrt_pd (_mm512_fmadd_pd (a, a, splat (1.0))));
-
-        const __m512d e = _mm512_getexp_pd (w);
-        const __m512d m = _mm512_getmant_pd (w, _MM_MANT_NORM_1_2, _MM_MANT_SIGN_zero);
-        const __m512i j = _mm512_srli_epi64 (_mm512_castpd_si512 (m), 48); // the top four mantissa bits (and the exponent's low bits, ignored)
-        const __m512d inverse = _mm512_permutex2var_pd (_mm512_load_pd (logTable.inverse), j, _mm512_load_pd (logTable.inverse + 8));
-        const __m512d logCentre = _mm512_permutex2var_pd (_mm512_load_pd (logTable.logCentre), j, _mm512_load_pd (logTable.logCentre + 8));
-
-        // log1p (r) = r - r^2/2 + r^3/3 - ... - r^8/8, grouped (Estrin) so that
-        // the dependent chain is short.
-        const __m512d r = _mm512_fmadd_pd (m, inverse, splat (-1.0));
-        const __m512d r2 = mul (r, r);
-        const __m512d r4 = mul (r2, r2);
-        const __m512d p23 = _mm512_fmadd_pd (r, splat (1.0 / 3.0), splat (-1.0 / 2.0));
-        const __m512d p45 = _mm512_fmadd_pd (r, splat (1.0 / 5.0), splat (-1.0 / 4.0));
-        const __m512d p67 = _mm512_fmadd_pd (r, splat (1.0 / 7.0), splat (-1.0 / 6.0));
-        const __m512d p8 = splat (-1.0 / 8.0);
-        const __m512d p2345 = _mm512_fmadd_pd (p45, r2, p23);
-        const __m512d p678 = _mm512_fmadd_pd (p8, r2, p67);
-        const __m512d p = _mm512_fmadd_pd (p678, r4, p2345);
-        const __m512d log1p = _mm512_fmadd_pd (r2, p, r);
-        const __m512d logW = add (_mm512_fmadd_pd (e, splat (0.6931471805599453), logCentre), log1p);
-
-        const __mmask8 small = _mm512_cmp_pd_mask (a, splat (math::seriesLimit), _CMP_LT_OQ);
-        if (small == 0)
-            return logW;
-
-        const __m512d a2 = mul (a, a);
-        const __m512d a4 = mul (a2, a2);
-        const __m512d q35 = _mm512_fmadd_pd (a2, splat (math::s5), splat (math::s3));
-        const __m512d q79 = _mm512_fmadd_pd (a2, splat (math::s9), splat (math::s7));
-        const __m512d q = _mm512_fmadd_pd (_mm512_fmadd_pd (a4, splat (math::s11), q79), a4, q35);
-        const __m512d series = _mm512_fmadd_pd (mul (a, a2), q, a);
-        return _mm512_mask_blend_pd (small, logW, series);
+#pragma GCC unroll 8
+        for (int k = 0; k < n; ++k)
+            w[k] = add (_mm512_andnot_pd (splat (-0.0), y[k]), _mm512_sqrt_pd (_mm512_fmadd_pd (y[k], y[k], splat (1.0))));
     }
 
-    // Units in the last place (of the double) by which fastAsinh8 / 6 may
-    // stand from the library's asinh / 6; checked in a test.
+    template <int n>
+    OSTRAWEN_AVX512_INLINE void asinhSixths (const __m512d* y, const __m512d* w, __m512d* q)
+    {
+        const __m512d sign = splat (-0.0);
+        __m512d e[n], m[n], r[n], p[n];
+        __m512i j[n];
+
+#pragma GCC unroll 8
+        for (int k = 0; k < n; ++k)
+        {
+            e[k] = _mm512_getexp_pd (w[k]);
+            m[k] = _mm512_getmant_pd (w[k], _MM_MANT_NORM_1_2, _MM_MANT_SIGN_zero);
+            j[k] = _mm512_srli_epi64 (_mm512_castpd_si512 (w[k]), 48); // the top four mantissa bits (and the exponent's low bits, ignored)
+        }
+#pragma GCC unroll 8
+        for (int k = 0; k < n; ++k)
+        {
+            const __m512d inverse = _mm512_permutex2var_pd (_mm512_load_pd (logTable.inverse), j[k], _mm512_load_pd (logTable.inverse + 8));
+            r[k] = _mm512_fmadd_pd (m[k], inverse, splat (-1.0));
+        }
+
+        // Horner's rule: the fewest operations (the pipelining in the
+        // features hides its longer chain).
+#pragma GCC unroll 8
+        for (int k = 0; k < n; ++k)
+        {
+            p[k] = _mm512_fmadd_pd (splat (log1pSixth[0]), r[k], splat (log1pSixth[1]));
+#pragma GCC unroll 8
+            for (int c = 2; c < 7; ++c)
+                p[k] = _mm512_fmadd_pd (p[k], r[k], splat (log1pSixth[c]));
+        }
+
+#pragma GCC unroll 8
+        for (int k = 0; k < n; ++k)
+        {
+            const __m512d logCentre = _mm512_permutex2var_pd (_mm512_load_pd (logTable.logCentreSixth), j[k], _mm512_load_pd (logTable.logCentreSixth + 8));
+            q[k] = _mm512_fmadd_pd (r[k], p[k], _mm512_fmadd_pd (e[k], splat (ln2Sixth), logCentre));
+        }
+
+#pragma GCC unroll 8
+        for (int k = 0; k < n; ++k)
+        {
+            const __m512d a = _mm512_andnot_pd (sign, y[k]);
+            const __mmask8 small = _mm512_cmp_pd_mask (a, splat (math::seriesLimit), _CMP_LT_OQ);
+            if (small != 0)
+            {
+                const __m512d a2 = mul (a, a);
+                const __m512d a4 = mul (a2, a2);
+                const __m512d q35 = _mm512_fmadd_pd (a2, splat (math::s5), splat (math::s3));
+                const __m512d q79 = _mm512_fmadd_pd (a2, splat (math::s9), splat (math::s7));
+                const __m512d s = _mm512_fmadd_pd (_mm512_fmadd_pd (a4, splat (math::s11), q79), a4, q35);
+                const __m512d series = _mm512_fmadd_pd (mul (a, a2), s, a);
+                q[k] = _mm512_mask_blend_pd (small, q[k], mul (series, splat (1.0 / 6.0)));
+            }
+            q[k] = _mm512_or_pd (q[k], _mm512_and_pd (sign, y[k]));
+        }
+    }
+
+    // Units in the last place (of the double) by which approximateCompand8
+    // may stand from the library's asinh (256 v) / 6; checked in a test.
     constexpr std::int64_t compandMargin = 4096;
 
     // asinh (256 v) / 6 before rounding to float, for tiny <= |256 v| <= 2^26.
     OSTRAWEN_AVX512_INLINE __m512d approximateCompand8 (__m512d v)
     {
-        const __m512d sign = splat (-0.0);
         const __m512d y = mul (splat (256.0), v);
-        const __m512d a = _mm512_andnot_pd (sign, y);
-        const __m512d r = fastAsinh8 (a);
-        return mul (_mm512_or_pd (r, _mm512_and_pd (sign, y)), splat (1.0 / 6.0));
+        __m512d w, q;
+        asinhArguments<1> (&y, &w);
+        asinhSixths<1> (&y, &w, &q);
+        return q;
     }
 
     // float (asinh (256 v) / 6) for the lanes in `lanes`, the library's float
@@ -340,29 +379,170 @@ namespace
         }
     }
 
+    // The companded inputs of `taps` taps for sixteen lanes each from
+    // y = 256 x and w = asinhArguments (y) (y[2 t], w[2 t]: lanes 0 ... 7 of
+    // tap t, y[2 t + 1], w[2 t + 1]: lanes 8 ... 15), stored as floats in
+    // out + t * laneFrames; open[t] gets the lanes the fast asinh cannot
+    // settle, for the caller to redo. The checks run on all sixteen lanes
+    // at once, on one 32-bit half of each double: the upper half of |y|
+    // (sign, exponent and the mantissa's top bits) orders it against powers
+    // of two, the lower half of the result holds the bits that place it
+    // relative to a midpoint between two floats.
+    template <int taps>
+    OSTRAWEN_AVX512_INLINE void compandTaps (const __m512d* y, const __m512d* w, float* out, unsigned* open)
+    {
+        __m512d q[2 * taps];
+        asinhSixths<2 * taps> (y, w, q);
+
+        const __m512i lowHalves = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        const __m512i highHalves = _mm512_setr_epi32 (1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+
+#pragma GCC unroll 4
+        for (int t = 0; t < taps; ++t)
+        {
+            const __m512d y0 = y[2 * t], y1 = y[2 * t + 1];
+            float* o = out + t * laneFrames;
+            _mm256_store_ps (o, _mm512_cvtpd_ps (q[2 * t]));
+            _mm256_store_ps (o + 8, _mm512_cvtpd_ps (q[2 * t + 1]));
+
+            const __m512i a = _mm512_permutex2var_epi32 (_mm512_castpd_si512 (_mm512_andnot_pd (splat (-0.0), y0)), highHalves,
+                                                         _mm512_castpd_si512 (_mm512_andnot_pd (splat (-0.0), y1)));
+            const __m512i low = _mm512_permutex2var_epi32 (_mm512_castpd_si512 (q[2 * t]), lowHalves, _mm512_castpd_si512 (q[2 * t + 1]));
+
+            // |y| < 2^26 (NaN and infinity are above), |y| < 2^-28 (tiny),
+            // and the low 29 bits within compandMargin of 2^28 (close to a
+            // midpoint).
+            const __mmask16 inRange = _mm512_cmplt_epi32_mask (a, _mm512_set1_epi32 (0x41900000));
+            const __mmask16 small = _mm512_cmplt_epi32_mask (a, _mm512_set1_epi32 (0x3e300000));
+            const __mmask16 close = _mm512_cmple_epu32_mask (_mm512_and_si512 (_mm512_add_epi32 (low, _mm512_set1_epi32 (static_cast<int> (compandMargin - 0x10000000))),
+                                                                               _mm512_set1_epi32 (0x1fffffff)),
+                                                             _mm512_set1_epi32 (2 * compandMargin));
+
+            // Tiny arguments (silence, decaying tails): asinh rounds to the
+            // argument itself, divided directly as the scalar code does.
+            if (small != 0)
+            {
+                _mm256_mask_store_ps (o, static_cast<__mmask8> (small), _mm512_cvtpd_ps (_mm512_div_pd (y0, splat (6.0))));
+                _mm256_mask_store_ps (o + 8, static_cast<__mmask8> (small >> 8), _mm512_cvtpd_ps (_mm512_div_pd (y1, splat (6.0))));
+            }
+            open[t] = static_cast<unsigned> (_kandn_mask16 (small, _kor_mask16 (_knot_mask16 (inRange), close)));
+        }
+    }
+
+    // Eight doubles from p; in a part group, 0 in the lanes past its frames.
+    template <bool full>
+    OSTRAWEN_AVX512_INLINE __m512d load (__mmask8 lanes, const double* p)
+    {
+        return full ? _mm512_loadu_pd (p) : _mm512_maskz_loadu_pd (lanes, p);
+    }
+
+    // Taps i ... i + taps - 1: the raw features stored, y = 256 x of their
+    // companded inputs returned (y[2 t]: lanes 0 ... 7 of tap i + t,
+    // y[2 t + 1]: lanes 8 ... 15). A whole tap's companded input is its
+    // stored sample, as if read from a companded history.
+    template <bool full, int taps>
+    OSTRAWEN_AVX512_INLINE void interpolateTaps (const double* history, const TapPlan& plan, int i, __mmask8 low, __mmask8 high, Features& out, __m512d* y)
+    {
+#pragma GCC unroll 4
+        for (int t = 0; t < taps; ++t)
+        {
+            const double* newer = history - plan.delays[i + t];
+            const __m512d f = splat (plan.fractions[i + t]);
+            const bool whole = plan.fractions[i + t] == 0.0;
+            const __m512d a0 = load<full> (low, newer);
+            const __m512d a1 = load<full> (high, newer + 8);
+            const __m512d raw0 = add (a0, mul (sub (load<full> (low, newer - 1), a0), f));
+            const __m512d raw1 = add (a1, mul (sub (load<full> (high, newer + 7), a1), f));
+            _mm256_store_ps (out.value[i + t], _mm512_cvtpd_ps (raw0));
+            _mm256_store_ps (out.value[i + t] + 8, _mm512_cvtpd_ps (raw1));
+            y[2 * t] = mul (splat (256.0), whole ? a0 : raw0);
+            y[2 * t + 1] = mul (splat (256.0), whole ? a1 : raw1);
+        }
+    }
+
+    // The features of a group; with `full`, all sixteen lanes hold frames
+    // and no lane needs masking. The lanes the fast companding leaves open
+    // are redone once after all taps, from the same interpolation written
+    // out in scalar code.
+    template <bool full>
+    OSTRAWEN_AVX512_INLINE void featuresOf (const double* history, const TapPlan& plan, int frames, Features& out)
+    {
+        const __mmask16 lanes = full ? static_cast<__mmask16> (0xffff) : frameLanes (frames);
+        const __mmask8 low = static_cast<__mmask8> (lanes), high = static_cast<__mmask8> (lanes >> 8);
+
+        std::uint16_t redo[numTaps];
+        unsigned anyRedo = 0;
+
+        // Software pipelined: each step interpolates the next tap and takes
+        // its square roots before it finishes the companding of the tap
+        // before, so that the long square roots are done by the time their
+        // results are needed. (Two taps per step hold more registers than
+        // the processor has and measured slower.)
+        constexpr int step = 1;
+        static_assert (numTaps % step == 0);
+        __m512d y[2 * step], w[2 * step];
+        interpolateTaps<full, step> (history, plan, 0, low, high, out, y);
+        asinhArguments<2 * step> (y, w);
+        for (int i = 0;; i += step)
+        {
+            __m512d nextY[2 * step], nextW[2 * step];
+            const bool more = i + step < numTaps;
+            if (more)
+            {
+                interpolateTaps<full, step> (history, plan, i + step, low, high, out, nextY);
+                asinhArguments<2 * step> (nextY, nextW);
+            }
+
+            unsigned open[step];
+            compandTaps<step> (y, w, out.value[numTaps + i], open);
+#pragma GCC unroll 4
+            for (int t = 0; t < step; ++t)
+            {
+                redo[i + t] = static_cast<std::uint16_t> (open[t] & lanes);
+                anyRedo |= open[t] & lanes;
+            }
+
+            if (! more)
+                break;
+#pragma GCC unroll 4
+            for (int k = 0; k < 2 * step; ++k)
+            {
+                y[k] = nextY[k];
+                w[k] = nextW[k];
+            }
+        }
+
+        if (anyRedo != 0)
+        {
+            for (int i = 0; i < numTaps; ++i)
+            {
+                const double* newer = history - plan.delays[i];
+                const double f = plan.fractions[i];
+                for (unsigned open = redo[i]; open != 0; open &= open - 1)
+                {
+                    const int l = __builtin_ctz (open);
+                    const double a = newer[l];
+                    out.value[numTaps + i][l] = math::compandedFeature (f == 0.0 ? a : a + (newer[l - 1] - a) * f);
+                }
+            }
+        }
+    }
+
     OSTRAWEN_AVX512
     void features (const double* history, const TapPlan& plan, int frames, Features& out) noexcept
     {
-        const __mmask16 lanes = frameLanes (frames);
-        const __mmask8 low = static_cast<__mmask8> (lanes), high = static_cast<__mmask8> (lanes >> 8);
-
-        // A whole tap's companded input is its stored sample, as if read from
-        // a companded history.
-        for (int i = 0; i < numTaps; ++i)
+        if (frames >= laneFrames)
         {
-            const double* newer = history - plan.delays[i];
-            const __m512d f = splat (plan.fractions[i]);
-            const bool whole = plan.fractions[i] == 0.0;
-            const __m512d a0 = _mm512_maskz_loadu_pd (low, newer);
-            const __m512d a1 = _mm512_maskz_loadu_pd (high, newer + 8);
-            const __m512d raw0 = add (a0, mul (sub (_mm512_maskz_loadu_pd (low, newer - 1), a0), f));
-            const __m512d raw1 = add (a1, mul (sub (_mm512_maskz_loadu_pd (high, newer + 7), a1), f));
-            _mm512_store_ps (out.value[i], _mm512_insertf32x8 (_mm512_castps256_ps512 (_mm512_cvtpd_ps (raw0)), _mm512_cvtpd_ps (raw1), 1));
-
-            const __m256 c0 = compand8 (whole ? a0 : raw0, low);
-            const __m256 c1 = compand8 (whole ? a1 : raw1, high);
-            _mm512_store_ps (out.value[numTaps + i], _mm512_maskz_mov_ps (lanes, _mm512_insertf32x8 (_mm512_castps256_ps512 (c0), c1, 1)));
+            featuresOf<true> (history, plan, frames, out);
+            return;
         }
+
+        featuresOf<false> (history, plan, frames, out);
+
+        // Lanes past the frames hold 0.
+        const __mmask16 lanes = frameLanes (frames);
+        for (int i = numTaps; i < numFeatures; ++i)
+            _mm512_store_ps (out.value[i], _mm512_maskz_mov_ps (lanes, _mm512_load_ps (out.value[i])));
     }
 
     // All 24 first-layer sums of the sixteen lanes stay in registers while

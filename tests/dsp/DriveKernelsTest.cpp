@@ -122,7 +122,23 @@ struct Rings
                 v *= 40.0;
             slots.push_back (v);
         }
+        fillRings();
+    }
 
+    // Puts `values` into the first slots, each twice in a row, so that a
+    // tap interpolating between the two meets the value itself.
+    void storeTwice (const std::vector<double>& values)
+    {
+        for (std::size_t k = 0; k < values.size() && 2 * k + 1 < slots.size(); ++k)
+            slots[2 * k] = slots[2 * k + 1] = values[k];
+        fillRings();
+    }
+
+    void fillRings()
+    {
+        history.clear();
+        raw.clear();
+        companded.clear();
         for (int j = 0; j < kernels::ringLength; ++j)
         {
             history.push_back (slots[static_cast<std::size_t> (j % size)]);
@@ -478,6 +494,47 @@ TEST (DriveKernels, FeaturesFollowTheTapFormula)
                     }
             }
         }
+    }
+}
+
+TEST (DriveKernels, FeaturesOfAwkwardSamplesAreTheLibrarysFloats)
+{
+    // The samples the fast companding cannot settle itself (results right
+    // at a midpoint between two floats, beyond its range, infinities, NaN,
+    // tiny and subnormal values) go to the scalar code: in full and part
+    // groups, wherever they sit among a group's lanes and taps.
+    const auto inputs = compandInputs();
+    const std::vector<double> awkward (inputs.begin() + 400000, inputs.end());
+
+    for (const double rate : { 44100.0, 32000.0, 88200.0 })
+    {
+        Rings rings (rate, 3);
+        ASSERT_FALSE (rings.plan.wholeTaps) << rate << " Hz";
+        rings.storeTwice (awkward);
+
+        for (const auto* impl : implementations())
+            for (int slot = 0; slot < Rings::size; slot += 5)
+            {
+                const int frames = slot % 3 == 0 ? 11 : kernels::laneFrames;
+                kernels::Features out;
+                std::memset (&out, 0x7f, sizeof out);
+                impl->features (rings.history.data() + rings.group (slot), rings.plan, frames, out);
+
+                int mismatches = 0;
+                for (int l = 0; l < kernels::laneFrames; ++l)
+                    for (int i = 0; i < kernels::numTaps; ++i)
+                    {
+                        const double f = rings.plan.fractions[i];
+                        const double a = rings.sample (slot + l, rings.plan.delays[i]);
+                        const double raw = a + (rings.sample (slot + l, rings.plan.delays[i] + 1) - a) * f;
+                        const float expected = l < frames ? reference (f == 0.0 ? a : raw) : 0.0f;
+                        const float got = out.value[kernels::numTaps + i][l];
+                        if (! sameFloat (got, expected) && ++mismatches < 5)
+                            ADD_FAILURE() << impl->name << ", " << rate << " Hz, slot " << slot << ", lane " << l << ", tap " << i
+                                          << ": companded " << (f == 0.0 ? a : raw) << " gives " << got << ", the library " << expected;
+                    }
+                ASSERT_EQ (mismatches, 0) << impl->name << ", " << rate << " Hz, slot " << slot;
+            }
     }
 }
 
