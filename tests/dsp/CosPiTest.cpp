@@ -113,7 +113,8 @@ TEST (CosPi, DiffersFromTheLibraryCosineOfTheRoundedProductOnlyByThatRounding)
     // the product pi * t is off from the true angle (the double nearest pi
     // times t, and half a unit of the product) plus a unit of the result:
     // far below anything audible, about -300 dB of gain at the start of a
-    // song and -200 dB after ten million cycles.
+    // song, -210 dB after an hour of 1/32 notes and -170 dB after ten
+    // million cycles.
     constexpr double pi = 3.14159265358979323846;
     constexpr double piError = 1.2246467991473532e-16; // pi - double (pi)
     for (const double from : { 0.0, 4096.0, 1.0e7 })
